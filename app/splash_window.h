@@ -1,0 +1,31 @@
+#pragma once
+
+#include <gtkmm/image.h>
+#include <gtkmm/layout.h>
+#include <gtkmm/window.h>
+
+#include <functional>
+
+namespace kivo {
+
+// The splash window: one picture for a moment while the program starts.
+class frmSplash : public Gtk::Window {
+ public:
+  // `open_primary` opens the primary browser window when the splash's time is up.
+  explicit frmSplash(std::function<void()> open_primary);
+  ~frmSplash() override;
+
+  void Form_Load();
+  bool Timer1_Timer();
+
+  static constexpr unsigned kInterval = 1500;  // ms
+
+  Gtk::Layout client_;
+  Gtk::Image Image1;
+
+ private:
+  std::function<void()> open_primary_;
+  sigc::connection Timer1;
+};
+
+}  // namespace kivo

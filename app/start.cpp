@@ -1,0 +1,52 @@
+#include "app/start.h"
+
+#include <glib.h>
+#include <gtkmm/application.h>
+
+#include <memory>
+#include <string>
+
+#include "app/splash_window.h"
+#include "browser/browser_window.h"
+#include "browser/program.h"
+#include "browser/webkit_view.h"
+#include "platform/prompts.h"
+#include "platform/resources.h"
+#include "platform/style.h"
+
+namespace kivo {
+
+std::string DefaultFavouritesFolder() {
+  gchar* folder = g_build_filename(g_get_user_data_dir(), "kivo-browser", "Favorites", nullptr);
+  std::string result = folder;
+  g_free(folder);
+  return result;
+}
+
+int RunKivoBrowser(int argc, char** argv) {
+  // No single-instance hand-over: a second start is a second program.
+  auto app = Gtk::Application::create("org.kivo.Browser", Gio::APPLICATION_NON_UNIQUE);
+  GtkPrompter prompter;
+  std::unique_ptr<Program> program;
+  std::unique_ptr<frmSplash> splash;
+
+  app->signal_activate().connect([&] {
+    RegisterResources();
+    InstallStyle();
+    StartWebEngine();
+    program = std::make_unique<Program>(
+        ProgramSetup{MakeWebKitView, &prompter, DefaultFavouritesFolder(), app});
+    splash = std::make_unique<frmSplash>([&] { program->OpenPrimaryWindow(); });
+    app->add_window(*splash);
+    splash->show();
+    // While the splash shows, start the engine's processes so the home page comes up quickly.
+    WarmWebEngine();
+  });
+  // The program reads no command line: only the program name goes to GTK.
+  const int status = app->run(argc > 0 ? 1 : 0, argv);
+  splash.reset();
+  program.reset();
+  return status;
+}
+
+}  // namespace kivo

@@ -1,0 +1,52 @@
+#include "browser/address.h"
+
+#include <glibmm/convert.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+namespace kivo {
+
+namespace {
+
+// Checked before anything else: "localhost:8080" must not be taken for a scheme.
+constexpr std::array<std::string_view, 12> kKnownSchemes{
+    "http:", "https:", "file:", "about:", "data:", "kivo:",
+    "ftp:",  "blob:",  "mailto:", "view-source:", "ws:", "wss:"};
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() &&
+         std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) == b;
+         });
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace
+
+std::optional<std::string> LoadableAddress(std::string_view text,
+                                           const std::function<bool(const std::string&)>& file_exists) {
+  const std::string_view address = Trim(text);
+  if (address.empty()) return std::nullopt;
+  for (std::string_view scheme : kKnownSchemes) {
+    if (StartsWithNoCase(address, scheme)) return std::string(address);
+  }
+  if (address.front() == '/' && file_exists(std::string(address))) {
+    try {
+      return Glib::filename_to_uri(std::string(address));
+    } catch (const Glib::Error&) {
+      // Not a path GLib can express as a file address; treat it like any other text.
+    }
+  }
+  return "http://" + std::string(address);
+}
+
+}  // namespace kivo

@@ -1,0 +1,279 @@
+#include "browser/browser_window.h"
+
+#include <gdkmm/pixbuf.h>
+
+#include <string>
+
+#include "browser/program.h"
+#include "browser/progress.h"
+#include "browser/settings.h"
+#include "platform/keys.h"
+#include "platform/prompts.h"
+#include "platform/style.h"
+#include "platform/twips.h"
+
+namespace kivo {
+
+namespace {
+
+// Restored client area and its place on the screen, in twips.
+constexpr int kClientWidth = 6690;
+constexpr int kClientHeight = 6450;
+constexpr int kClientLeft = 1950;
+constexpr int kClientTop = 1905;
+
+// How much narrower and lower than the client area the web view is.
+constexpr float kWebViewMarginWidth = 200;
+constexpr float kWebViewMarginHeight = 950;
+
+std::vector<Glib::RefPtr<Gdk::Pixbuf>> WindowIcons() {
+  return {Gdk::Pixbuf::create_from_resource("/org/kivo/browser/icons/kivo-browser-16.png"),
+          Gdk::Pixbuf::create_from_resource("/org/kivo/browser/icons/kivo-browser-32.png")};
+}
+
+}  // namespace
+
+Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
+    : program_(program), web_view_(std::move(web_view)), WebBrowser1(*web_view_),
+      File("File", false), New("New", false), About("About", false), Quit("Quit", false),
+      Navigate("Navigate", false), Back("Back", false), Forward("Forward", false),
+      Stop("Stop", false), Refresh("Refresh", false), Home("Home", false) {
+  set_title(kWindowCaption);
+  set_icon_list(WindowIcons());
+
+  // Menus. Each item's handler receives the item's index, counted over titles and items.
+  struct MenuEntry {
+    Gtk::Menu* menu;  // null for a title
+    Gtk::MenuItem* item;
+    void (Form1::*handler)(int);
+  };
+  const MenuEntry menu_entries[] = {
+      {nullptr, &File, nullptr},
+      {&file_menu_, &New, &Form1::New_Click},
+      {&file_menu_, &About, &Form1::About_Click},
+      {&file_menu_, &Quit, &Form1::Quit_Click},
+      {nullptr, &Navigate, nullptr},
+      {&navigate_menu_, &Back, &Form1::Back_Click},
+      {&navigate_menu_, &Forward, &Form1::Forward_Click},
+      {&navigate_menu_, &Stop, &Form1::Stop_Click},
+      {&navigate_menu_, &Refresh, &Form1::Refresh_Click},
+      {&navigate_menu_, &Home, &Form1::Home_Click},
+  };
+  int index = 1;
+  for (const MenuEntry& entry : menu_entries) {
+    if (!entry.menu) {
+      menu_bar_.append(*entry.item);
+    } else {
+      entry.menu->append(*entry.item);
+      entry.item->signal_activate().connect(sigc::bind(sigc::mem_fun(*this, entry.handler), index));
+    }
+    ++index;
+  }
+  File.set_submenu(file_menu_);
+  Navigate.set_submenu(navigate_menu_);
+
+  // Picture buttons.
+  struct ButtonEntry {
+    Gtk::Button* button;
+    const char* caption;
+    const char* picture;
+    void (Form1::*handler)();
+  };
+  const ButtonEntry buttons[] = {
+      {&Command1, "Back", "back", &Form1::Command1_Click},
+      {&Command2, "Forward", "forward", &Form1::Command2_Click},
+      {&Command3, "Stop", "stop", &Form1::Command3_Click},
+      {&Command4, "Home", "home", &Form1::Command4_Click},
+      {&Command5, "Search", "search", &Form1::Command5_Click},
+      {&Command6, "Refresh", "refresh", &Form1::Command6_Click},
+      {&Command7, "Color", "color", &Form1::Command7_Click},
+      {&Command8, "New", "new", &Form1::Command8_Click},
+      {&Command9, "Go", "go", &Form1::Command9_Click},
+      {&Command10, "bolto", "bolto", &Form1::Command10_Click},
+      {&Command11, "Favorites", "favorites", &Form1::Command11_Click},
+  };
+  for (const ButtonEntry& entry : buttons) {
+    MakePictureButton(*entry.button, entry.caption,
+                      std::string("/org/kivo/browser/buttons/") + entry.picture + ".png");
+    entry.button->signal_clicked().connect(sigc::mem_fun(*this, entry.handler));
+  }
+
+  Text1.set_editable(false);
+  Text1.get_style_context()->add_class("kivo-small");
+  Text1.set_has_frame(true);
+  cboURL.get_style_context()->add_class("kivo-small");
+  cboURL.get_entry()->set_text(kDefaultAddressText);
+  ProgressBar1.get_style_context()->add_class("kivo-small");
+
+  const ControlPlace places[] = {
+      {&Command1, 120, 0, 615, 855, 2},
+      {&Command2, 720, 0, 735, 855, 3},
+      {&Command3, 1440, 0, 735, 855, 4},
+      {&Command6, 2160, 0, 735, 855, 7},
+      {&Command4, 2880, 0, 735, 855, 5},
+      {&Command5, 3600, 0, 735, 855, 6},
+      {&Command7, 4320, 0, 735, 855, 8},
+      {&Command8, 5040, 0, 735, 855, 11},
+      {&Command11, 5760, 0, 855, 855, 14},
+      {&Text1, 6720, 0, 5055, 285, 10},
+      {&ProgressBar1, 6720, 240, 5055, 255, 9},
+      {&cboURL, 120, 840, 10335, 315, 1},
+      {&Command9, 10560, 480, 615, 735, 12},
+      {&Command10, 11160, 480, 615, 735, 13},
+      {&WebBrowser1.widget(), 120, 1200, 11775, 6975, 0},
+  };
+  PlaceControls(client_, places);
+  WebBrowser1.SetWidth(11775);
+  WebBrowser1.SetHeight(6975);
+
+  back_colours_.reserve(kColourElements.size());
+  back_colours_.emplace_back(client_, "layout", kButtonFace);
+  for (const ButtonEntry& entry : buttons) back_colours_.emplace_back(*entry.button, "button", kButtonFace);
+  back_colours_.emplace_back(*cboURL.get_entry(), "entry", kWindowBackground);
+  back_colours_.emplace_back(Text1, "entry", kWindowBackground);
+
+  frame_.pack_start(menu_bar_, Gtk::PACK_SHRINK);
+  frame_.pack_start(client_, Gtk::PACK_EXPAND_WIDGET);
+  add(frame_);
+  frame_.show_all();
+
+  // The restored size and place are those of the client area; the menu bar sits above it.
+  int menu_minimum = 0, menu_natural = 0;
+  menu_bar_.get_preferred_height(menu_minimum, menu_natural);
+  set_default_size(ToPixels(kClientWidth), ToPixels(kClientHeight) + menu_natural);
+  set_gravity(Gdk::GRAVITY_STATIC);
+  move(ToPixels(kClientLeft), ToPixels(kClientTop) - menu_natural);
+  maximize();
+  set_focus(WebBrowser1.widget());
+
+  cboURL.get_entry()->signal_key_press_event().connect(
+      [this](GdkEventKey* event) {
+        cboURL_KeyDown(KeyCode(event->keyval), ShiftState(event->state));
+        return false;  // the key goes on to the box's own handling
+      },
+      false);
+  WebBrowser1.StatusTextChange.connect(sigc::mem_fun(*this, &Form1::WebBrowser1_StatusTextChange));
+  WebBrowser1.ProgressChange.connect(sigc::mem_fun(*this, &Form1::WebBrowser1_ProgressChange));
+  signal_realize().connect(sigc::mem_fun(*this, &Form1::Form_Load));
+  client_.signal_size_allocate().connect([this](Gtk::Allocation&) { TrackResize(); });
+  signal_window_state_event().connect([this](GdkEventWindowState* event) {
+    iconified_ = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+    if (event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) Form_Resize();
+    return false;
+  });
+}
+
+Form1::~Form1() = default;
+
+Colour Form1::BackColor(ColourElement element) const {
+  return back_colours_[static_cast<std::size_t>(element)].Get();
+}
+
+void Form1::SetBackColor(ColourElement element, Colour colour) {
+  back_colours_[static_cast<std::size_t>(element)].Set(colour);
+}
+
+std::string Form1::AddressText() const { return cboURL.get_entry()->get_text(); }
+void Form1::SetAddressText(const std::string& text) { cboURL.get_entry()->set_text(text); }
+void Form1::NavigateWebView(const std::string& address) { WebBrowser1.Navigate(address); }
+
+void Form1::OpenNewWindow() {
+  Form1& window = program_.OpenBrowserWindow();
+  for (ColourElement element : kColourElements) window.SetBackColor(element, BackColor(element));
+}
+
+void Form1::Form_Load() {
+  if (loaded_) return;
+  loaded_ = true;
+  const std::pair<Gtk::Widget*, const char*> tooltips[] = {
+      {&Command1, "Go Back"},
+      {&Command2, "Go Forward"},
+      {&Command3, "Stop loading page"},
+      {&Command6, "Refresh the page"},
+      {&Command4, "Go to your homepage"},
+      {&Command5, "Find something on the web"},
+      {&Command7, "Change the colours"},
+      {&Command8, "Open a New Window"},
+      {&Command9, "Go to web address"},
+      {&Command10, "Go to Kivo Browser's Homepage"},
+      {&Command11, "Add/Goto/Delete a Favorite Site"},
+      {&cboURL, "Type in the site address here"},
+  };
+  for (const auto& [widget, text] : tooltips) widget->set_tooltip_text(text);
+  WebBrowser1.Navigate(kProductHomepage);
+}
+
+int Form1::ScaleWidth() const { return ToTwips(client_.get_allocated_width()); }
+int Form1::ScaleHeight() const { return ToTwips(client_.get_allocated_height()); }
+
+void Form1::TrackResize() {
+  const int width = client_.get_allocated_width();
+  const int height = client_.get_allocated_height();
+  if (width == last_width_ && height == last_height_) return;
+  last_width_ = width;
+  last_height_ = height;
+  Form_Resize();
+}
+
+void Form1::Form_Resize() {
+  if (iconified_) {
+    WebBrowser1.SetWidth(0);
+    WebBrowser1.SetHeight(0);
+    return;
+  }
+  WebBrowser1.SetWidth(static_cast<float>(ScaleWidth()) - kWebViewMarginWidth);
+  WebBrowser1.SetHeight(static_cast<float>(ScaleHeight()) - kWebViewMarginHeight);
+}
+
+// Back and Forward swallow every failure: a refused step in the history is no news.
+void Form1::GoBackIgnoringFailure() {
+  try {
+    WebBrowser1.GoBack();
+  } catch (...) {
+  }
+}
+
+void Form1::GoForwardIgnoringFailure() {
+  try {
+    WebBrowser1.GoForward();
+  } catch (...) {
+  }
+}
+
+void Form1::Command1_Click() { GoBackIgnoringFailure(); }
+void Form1::Command2_Click() { GoForwardIgnoringFailure(); }
+void Form1::Command3_Click() { WebBrowser1.Stop(); }
+void Form1::Command4_Click() { WebBrowser1.GoHome(); }
+void Form1::Command5_Click() { WebBrowser1.Navigate(kSearchPortal); }
+void Form1::Command6_Click() { WebBrowser1.Refresh(); }
+void Form1::Command7_Click() { program_.ShowColourDialog(); }
+void Form1::Command8_Click() { OpenNewWindow(); }
+void Form1::Command9_Click() { WebBrowser1.Navigate(AddressText()); }
+void Form1::Command10_Click() { WebBrowser1.Navigate(kProductHomepage); }
+void Form1::Command11_Click() { program_.ShowFavouritesDialog(); }
+
+void Form1::cboURL_KeyDown(int key_code, int /*shift*/) {
+  if (key_code == kKeyEnter) WebBrowser1.Navigate(AddressText());
+}
+
+void Form1::WebBrowser1_StatusTextChange(const std::string& text) {
+  SetAddressText(WebBrowser1.LocationURL());
+  Text1.set_text(text);
+}
+
+void Form1::WebBrowser1_ProgressChange(std::int32_t progress, std::int32_t progress_max) {
+  ShowProgress(ProgressBar1, progress, progress_max);
+}
+
+void Form1::New_Click(int) { OpenNewWindow(); }
+void Form1::About_Click(int) {
+  program_.prompter().MessageBox(this, {AboutText(), "", MessageButtons::Ok, MessageIcon::None});
+}
+void Form1::Quit_Click(int) { close(); }
+void Form1::Back_Click(int) { GoBackIgnoringFailure(); }
+void Form1::Forward_Click(int) { GoForwardIgnoringFailure(); }
+void Form1::Stop_Click(int) { WebBrowser1.Stop(); }
+void Form1::Refresh_Click(int) { WebBrowser1.Refresh(); }
+void Form1::Home_Click(int) { WebBrowser1.GoHome(); }
+
+}  // namespace kivo

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/comboboxtext.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/layout.h>
+#include <gtkmm/menu.h>
+#include <gtkmm/menubar.h>
+#include <gtkmm/menuitem.h>
+#include <gtkmm/window.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "browser/web_view.h"
+#include "colours/colour_target.h"
+#include "favourites/favourites_target.h"
+#include "platform/colour.h"
+#include "platform/progress_bar.h"
+
+namespace kivo {
+
+class Program;
+
+// The browser window: toolbar, address row, status line, progress bar, menu bar and web view.
+class Form1 : public Gtk::Window, public ColourTarget, public FavouritesTarget {
+ public:
+  Form1(Program& program, std::unique_ptr<WebView> web_view);
+  ~Form1() override;
+
+  // ColourTarget
+  Colour BackColor(ColourElement element) const override;
+  void SetBackColor(ColourElement element, Colour colour) override;
+
+  // FavouritesTarget
+  std::string AddressText() const override;
+  void SetAddressText(const std::string& text) override;
+  void NavigateWebView(const std::string& address) override;
+
+  // Opens a further browser window in this window's colours.
+  void OpenNewWindow();
+
+  // Window events
+  void Form_Load();
+  void Form_Resize();
+
+  // Control events
+  void Command1_Click();   // Back
+  void Command2_Click();   // Forward
+  void Command3_Click();   // Stop
+  void Command4_Click();   // Home
+  void Command5_Click();   // Search
+  void Command6_Click();   // Refresh
+  void Command7_Click();   // Color
+  void Command8_Click();   // New
+  void Command9_Click();   // Go
+  void Command10_Click();  // product homepage
+  void Command11_Click();  // Favorites
+  void cboURL_KeyDown(int key_code, int shift);
+  void WebBrowser1_StatusTextChange(const std::string& text);
+  void WebBrowser1_ProgressChange(std::int32_t progress, std::int32_t progress_max);
+
+  // Menu events; each receives its item's index.
+  void New_Click(int index);
+  void About_Click(int index);
+  void Quit_Click(int index);
+  void Back_Click(int index);
+  void Forward_Click(int index);
+  void Stop_Click(int index);
+  void Refresh_Click(int index);
+  void Home_Click(int index);
+
+  // The client area in twips.
+  int ScaleWidth() const;
+  int ScaleHeight() const;
+
+  Program& program_;
+  std::unique_ptr<WebView> web_view_;
+  WebView& WebBrowser1;
+
+  Gtk::Box frame_{Gtk::ORIENTATION_VERTICAL};
+  Gtk::MenuBar menu_bar_;
+  Gtk::Menu file_menu_;
+  Gtk::Menu navigate_menu_;
+  Gtk::MenuItem File, New, About, Quit;
+  Gtk::MenuItem Navigate, Back, Forward, Stop, Refresh, Home;
+  Gtk::Layout client_;  // the client area
+
+  Gtk::Button Command1, Command2, Command3, Command4, Command5, Command6;
+  Gtk::Button Command7, Command8, Command9, Command10, Command11;
+  Gtk::Entry Text1;  // status line
+  ProgressBar ProgressBar1;
+  Gtk::ComboBoxText cboURL{true};  // address box
+
+ private:
+  void GoBackIgnoringFailure();
+  void GoForwardIgnoringFailure();
+  void TrackResize();
+
+  std::vector<BackColour> back_colours_;
+  bool loaded_ = false;
+  bool iconified_ = false;
+  int last_width_ = -1;
+  int last_height_ = -1;
+};
+
+}  // namespace kivo

@@ -1,0 +1,73 @@
+#include "browser/program.h"
+
+#include <glibmm/main.h>
+
+#include "browser/browser_window.h"
+#include "colours/colour_dialog.h"
+#include "favourites/favourites_dialog.h"
+
+namespace kivo {
+
+Program::Program(ProgramSetup setup) : setup_(std::move(setup)) {}
+
+Program::~Program() = default;
+
+void Program::Adopt(Gtk::Window& window, std::function<std::unique_ptr<Gtk::Window>()> closed) {
+  if (setup_.application) setup_.application->add_window(window);
+  window.signal_hide().connect([closed = std::move(closed)] {
+    // GTK is still inside the window's hide: delete it once that has run to its end.
+    Gtk::Window* retired = closed().release();
+    if (retired) Glib::signal_idle().connect_once([retired] { delete retired; });
+  });
+}
+
+Form1& Program::OpenBrowserWindow() {
+  Form1* window = windows_.emplace_back(std::make_unique<Form1>(*this, setup_.make_web_view())).get();
+  Adopt(*window, [this, window]() -> std::unique_ptr<Gtk::Window> {
+    if (primary_ == window) primary_ = nullptr;
+    for (auto it = windows_.begin(); it != windows_.end(); ++it) {
+      if (it->get() != window) continue;
+      std::unique_ptr<Gtk::Window> closed = std::move(*it);
+      windows_.erase(it);
+      return closed;
+    }
+    return nullptr;
+  });
+  window->show();
+  return *window;
+}
+
+Form1& Program::OpenPrimaryWindow() {
+  Form1& window = OpenBrowserWindow();
+  primary_ = &window;
+  return window;
+}
+
+template <typename Dialog, typename Make>
+void Program::ShowSingle(std::unique_ptr<Dialog>& slot, Make make) {
+  if (slot) {
+    slot->present();
+    return;
+  }
+  slot = make();
+  Dialog* dialog = slot.get();
+  Adopt(*dialog, [&slot, dialog]() -> std::unique_ptr<Gtk::Window> {
+    if (slot.get() != dialog) return nullptr;
+    return std::move(slot);
+  });
+  dialog->show();
+}
+
+void Program::ShowColourDialog() {
+  ShowSingle(colour_dialog_,
+             [this] { return std::make_unique<Form2>([this]() -> ColourTarget* { return primary_; }); });
+}
+
+void Program::ShowFavouritesDialog() {
+  ShowSingle(favourites_dialog_, [this] {
+    return std::make_unique<Form3>([this]() -> FavouritesTarget* { return primary_; }, prompter(),
+                                   favourites_folder());
+  });
+}
+
+}  // namespace kivo

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <gtkmm/application.h>
+
+#include <functional>
+#include <list>
+#include <memory>
+#include <string>
+
+#include "browser/web_view.h"
+#include "platform/prompts.h"
+
+namespace kivo {
+
+class Form1;
+class Form2;
+class Form3;
+
+// What a program is built from; tests pass a fake web view, scripted boxes and a folder of
+// their own.
+struct ProgramSetup {
+  std::function<std::unique_ptr<WebView>()> make_web_view;
+  Prompter* prompter = nullptr;
+  std::string favourites_folder;
+  // Keeps the program running while one of its windows is open; may be null in tests.
+  Glib::RefPtr<Gtk::Application> application;
+};
+
+// The program-wide record: the browser windows, which of them is the primary one, and the
+// one colour dialog and the one favourites dialog.
+class Program {
+ public:
+  explicit Program(ProgramSetup setup);
+  ~Program();
+
+  // Creates and shows the primary browser window.
+  Form1& OpenPrimaryWindow();
+  // Creates and shows a further browser window.
+  Form1& OpenBrowserWindow();
+  // The primary window while it is open, else null.
+  Form1* Primary() const { return primary_; }
+
+  // Show the dialog, or bring it to the front when it is open already.
+  void ShowColourDialog();
+  void ShowFavouritesDialog();
+  Form2* ColourDialog() const { return colour_dialog_.get(); }
+  Form3* FavouritesDialog() const { return favourites_dialog_.get(); }
+
+  Prompter& prompter() const { return *setup_.prompter; }
+  const std::string& favourites_folder() const { return setup_.favourites_folder; }
+  std::size_t OpenBrowserWindows() const { return windows_.size(); }
+
+ private:
+  // Lets the application keep the program running while the window is open; `closed` runs
+  // when it closes and hands the window back for deletion.
+  void Adopt(Gtk::Window& window, std::function<std::unique_ptr<Gtk::Window>()> closed);
+
+  template <typename Dialog, typename Make>
+  void ShowSingle(std::unique_ptr<Dialog>& slot, Make make);
+
+  ProgramSetup setup_;
+  std::list<std::unique_ptr<Form1>> windows_;
+  Form1* primary_ = nullptr;
+  std::unique_ptr<Form2> colour_dialog_;
+  std::unique_ptr<Form3> favourites_dialog_;
+};
+
+}  // namespace kivo

@@ -1,0 +1,143 @@
+#include "favourites/favourite_file.h"
+
+#include <glib.h>
+
+#include <array>
+#include <vector>
+
+namespace kivo {
+
+namespace {
+
+// Windows-1252 code points of bytes 0x80 to 0x9F; the five unassigned bytes keep their C1
+// code points, as web browsers read them.
+constexpr std::array<char32_t, 32> kWindows1252High{
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+void AppendUtf8(std::string& out, char32_t c) {
+  char buffer[6];
+  const int length = g_unichar_to_utf8(static_cast<gunichar>(c), buffer);
+  out.append(buffer, static_cast<std::size_t>(length));
+}
+
+std::string FromWindows1252(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (unsigned char byte : bytes) {
+    if (byte < 0x80) {
+      out.push_back(static_cast<char>(byte));
+    } else if (byte < 0xA0) {
+      AppendUtf8(out, kWindows1252High[byte - 0x80]);
+    } else {
+      AppendUtf8(out, byte);
+    }
+  }
+  return out;
+}
+
+// The file's first two lines; a line ends at CR LF, LF or a lone CR, and the last line may
+// lack its end.
+std::vector<std::string_view> FirstTwoLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (lines.size() < 2 && start < text.size()) {
+    const std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
+  }
+  return lines;
+}
+
+std::string Folder(const std::string& path) {
+  gchar* folder = g_path_get_dirname(path.c_str());
+  std::string result = folder;
+  g_free(folder);
+  return result;
+}
+
+std::string CaseFolded(const char* name) {
+  gchar* folded = g_utf8_casefold(name, -1);
+  std::string result = folded;
+  g_free(folded);
+  return result;
+}
+
+}  // namespace
+
+std::string FavouriteText(std::string_view address) {
+  std::string text;
+  text.reserve(kFavouriteHeader.size() + address.size() + 4);
+  text.append(kFavouriteHeader).append("\r\n").append(address).append("\r\n");
+  return text;
+}
+
+std::optional<std::string> FavouriteAddress(std::string_view bytes) {
+  std::string decoded;
+  if (!g_utf8_validate(bytes.data(), static_cast<gssize>(bytes.size()), nullptr)) {
+    decoded = FromWindows1252(bytes);
+    bytes = decoded;
+  }
+  const std::vector<std::string_view> lines = FirstTwoLines(bytes);
+  if (lines.size() < 2) return std::nullopt;
+  const std::string_view second = lines[1];
+  if (lines[0] == kFavouriteHeader) return std::string(second);
+  const std::size_t equals = second.find('=');
+  return std::string(equals == std::string_view::npos ? second : second.substr(equals + 1));
+}
+
+std::string CaselessPath(const std::string& path) {
+  if (g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) return path;
+  const std::string folder = Folder(path);
+  gchar* base = g_path_get_basename(path.c_str());
+  const std::string wanted = CaseFolded(base);
+  g_free(base);
+  std::string result = path;
+  if (GDir* dir = g_dir_open(folder.c_str(), 0, nullptr)) {
+    while (const char* name = g_dir_read_name(dir)) {
+      if (g_utf8_validate(name, -1, nullptr) && CaseFolded(name) == wanted) {
+        gchar* found = g_build_filename(folder.c_str(), name, nullptr);
+        result = found;
+        g_free(found);
+        break;
+      }
+    }
+    g_dir_close(dir);
+  }
+  return result;
+}
+
+void WriteFavourite(const std::string& path, std::string_view address) {
+  if (address.find_first_of("\r\n") != std::string_view::npos) {
+    throw FavouriteError("The address holds a line break, which a favourite cannot keep.");
+  }
+  const std::string text = FavouriteText(address);
+  GError* error = nullptr;
+  if (!g_file_set_contents(CaselessPath(path).c_str(), text.data(), static_cast<gssize>(text.size()), &error)) {
+    FavouriteError failure(error->message);
+    g_error_free(error);
+    throw failure;
+  }
+}
+
+std::string ReadFavourite(const std::string& path) {
+  gchar* contents = nullptr;
+  gsize length = 0;
+  GError* error = nullptr;
+  if (!g_file_get_contents(path.c_str(), &contents, &length, &error)) {
+    FavouriteError failure(error->message);
+    g_error_free(error);
+    throw failure;
+  }
+  std::optional<std::string> address = FavouriteAddress(std::string_view(contents, length));
+  g_free(contents);
+  if (!address) throw FavouriteError("The file ends before the line that holds the address.");
+  return *address;
+}
+
+}  // namespace kivo

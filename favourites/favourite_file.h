@@ -1,0 +1,41 @@
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace kivo {
+
+// The first line of every favourite the program writes.
+inline constexpr std::string_view kFavouriteHeader = "[Kivo Browser v1.8 usage only]";
+
+// A favourite that cannot be written or read; what() gives the reason.
+class FavouriteError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The bytes of a favourite in the program's own form: the header line and the address line,
+// each ending in CR LF.
+std::string FavouriteText(std::string_view address);
+
+// The address a favourite file's bytes hold: the second line whole after the program's own
+// header line, otherwise what follows the first "=" of the second line (a system shortcut's
+// "URL=" line), or the whole second line where it has no "=". Bytes that are not UTF-8 are
+// read as Windows-1252. Nothing when the file ends before its second line.
+std::optional<std::string> FavouriteAddress(std::string_view bytes);
+
+// Writes the favourite atomically: the old file stays whole when writing fails. A file whose
+// name differs only in case is replaced under its own name. Refuses an address holding a
+// line break. Throws FavouriteError.
+void WriteFavourite(const std::string& path, std::string_view address);
+
+// Reads a favourite file. Throws FavouriteError.
+std::string ReadFavourite(const std::string& path);
+
+// The path of the existing file in the same folder whose name equals the path's name but
+// for case, or the path itself.
+std::string CaselessPath(const std::string& path);
+
+}  // namespace kivo

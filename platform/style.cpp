@@ -1,0 +1,70 @@
+#include "platform/style.h"
+
+#include <gdkmm/pixbuf.h>
+#include <gdkmm/screen.h>
+#include <gtkmm/cssprovider.h>
+#include <gtkmm/image.h>
+#include <gtkmm/stylecontext.h>
+
+#include "platform/twips.h"
+
+namespace kivo {
+
+namespace {
+
+constexpr const char* kCss = R"css(
+button.kivo-picture { padding: 0; min-width: 0; min-height: 0; }
+button.kivo-picture label { font-size: 8pt; }
+button.kivo-plain { padding: 0 2px; min-width: 0; min-height: 0; }
+entry.kivo-small { min-height: 0; padding-top: 0; padding-bottom: 0; }
+combobox.kivo-small entry, combobox.kivo-small button { min-height: 0; padding-top: 0; padding-bottom: 0; }
+progressbar.kivo-small trough, progressbar.kivo-small progress { min-height: 13px; }
+)css";
+
+}  // namespace
+
+void InstallStyle() {
+  auto provider = Gtk::CssProvider::create();
+  provider->load_from_data(kCss);
+  Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), provider,
+                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
+void MakePictureButton(Gtk::Button& button, const std::string& caption,
+                       const std::string& picture_resource) {
+  button.set_label(caption);
+  button.set_use_underline(false);
+  auto* image = Gtk::make_managed<Gtk::Image>(Gdk::Pixbuf::create_from_resource(picture_resource));
+  button.set_image(*image);
+  button.set_image_position(Gtk::POS_TOP);
+  button.set_always_show_image(true);
+  button.get_style_context()->add_class("kivo-picture");
+}
+
+void SetSizeTwips(Gtk::Widget& widget, int width, int height) {
+  widget.set_size_request(ToPixels(width), ToPixels(height));
+}
+
+}  // namespace kivo
+
+#include <algorithm>
+#include <vector>
+
+namespace kivo {
+
+void PlaceControls(Gtk::Layout& client, std::span<const ControlPlace> places) {
+  std::vector<const ControlPlace*> tab_order;
+  for (const ControlPlace& place : places) {
+    SetSizeTwips(*place.widget, place.width, place.height);
+    client.put(*place.widget, ToPixels(place.left), ToPixels(place.top));
+    tab_order.push_back(&place);
+  }
+  std::stable_sort(tab_order.begin(), tab_order.end(), [](const ControlPlace* a, const ControlPlace* b) {
+    return a->tab_index < b->tab_index;
+  });
+  std::vector<Gtk::Widget*> focus_chain;
+  for (const ControlPlace* place : tab_order) focus_chain.push_back(place->widget);
+  client.set_focus_chain(focus_chain);
+}
+
+}  // namespace kivo
