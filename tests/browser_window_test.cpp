@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include "browser/settings.h"
+#include "platform/twips.h"
+#include "support/program_fixture.h"
+
+namespace kivo {
+namespace {
+
+using test::ProgramTest;
+using test::RunUntil;
+
+using BrowserWindowTest = ProgramTest;
+
+TEST_F(BrowserWindowTest, ControlsSitAtTheirPlacesInTheirTabOrder) {
+  Form1& w = OpenPrimary();
+  struct Row {
+    const char* name;
+    Gtk::Widget* widget;
+    int left, top, width, height;
+  };
+  const Row rows[] = {
+      {"WebBrowser1", &w.WebBrowser1.widget(), 120, 1200, -1, -1},
+      {"cboURL", &w.cboURL, 120, 840, 10335, 315},
+      {"Command1", &w.Command1, 120, 0, 615, 855},
+      {"Command2", &w.Command2, 720, 0, 735, 855},
+      {"Command3", &w.Command3, 1440, 0, 735, 855},
+      {"Command4", &w.Command4, 2880, 0, 735, 855},
+      {"Command5", &w.Command5, 3600, 0, 735, 855},
+      {"Command6", &w.Command6, 2160, 0, 735, 855},
+      {"Command7", &w.Command7, 4320, 0, 735, 855},
+      {"ProgressBar1", &w.ProgressBar1, 6720, 240, 5055, 255},
+      {"Text1", &w.Text1, 6720, 0, 5055, 285},
+      {"Command8", &w.Command8, 5040, 0, 735, 855},
+      {"Command9", &w.Command9, 10560, 480, 615, 735},
+      {"Command10", &w.Command10, 11160, 480, 615, 735},
+      {"Command11", &w.Command11, 5760, 0, 855, 855},
+  };
+  const std::vector<Gtk::Widget*> chain = w.client_.get_focus_chain();
+  ASSERT_EQ(chain.size(), std::size(rows));
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    const Row& row = rows[i];
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(chain[i], row.widget) << "tab index " << i;
+    const Gdk::Rectangle a = row.widget->get_allocation();
+    EXPECT_EQ(a.get_x(), ToPixels(row.left));
+    EXPECT_EQ(a.get_y(), ToPixels(row.top));
+    if (row.width < 0) continue;
+    EXPECT_EQ(a.get_width(), ToPixels(row.width));
+    EXPECT_EQ(a.get_height(), ToPixels(row.height));
+  }
+}
+
+TEST_F(BrowserWindowTest, OpensWithItsCaptionTextsAndFocus) {
+  Form1& w = OpenPrimary();
+  EXPECT_EQ(w.get_title(), "Kivo Browser V1.8");
+  EXPECT_EQ(w.cboURL.get_entry()->get_text(), kDefaultAddressText);
+  EXPECT_EQ(w.Text1.get_text(), "");
+  EXPECT_FALSE(w.Text1.get_editable());
+  EXPECT_EQ(w.cboURL.get_model()->children().size(), 0u);
+  EXPECT_TRUE(w.WebBrowser1.widget().has_focus());
+  EXPECT_EQ(w.ProgressBar1.Max(), 100.0f);
+  EXPECT_EQ(w.ProgressBar1.Value(), 0.0f);
+  EXPECT_TRUE(w.get_resizable());
+  EXPECT_FALSE(w.get_skip_taskbar_hint());
+  EXPECT_TRUE(RunUntil([&] { return (w.get_window()->get_state() & Gdk::WINDOW_STATE_MAXIMIZED) != 0; }));
+  for (ColourElement e : kColourElements) {
+    const bool text_field = e == ColourElement::cboURL || e == ColourElement::Text1;
+    EXPECT_EQ(w.BackColor(e), text_field ? kWindowBackground : kButtonFace);
+  }
+  // Menu titles and items, with no access keys.
+  std::vector<std::string> captions;
+  for (Gtk::MenuItem* item : {&w.File, &w.New, &w.About, &w.Quit, &w.Navigate, &w.Back, &w.Forward,
+                              &w.Stop, &w.Refresh, &w.Home}) {
+    captions.push_back(item->get_label());
+    EXPECT_FALSE(item->get_use_underline());
+  }
+  EXPECT_EQ(captions, (std::vector<std::string>{"File", "New", "About", "Quit", "Navigate", "Back",
+                                                "Forward", "Stop", "Refresh", "Home"}));
+}
+
+TEST_F(BrowserWindowTest, LoadSetsTooltipsInOrderThenOpensTheHomepageBeforeShowing) {
+  Form1 w(program, views.Make());
+  std::vector<std::string>& log = views.log;
+  log.clear();
+  const std::pair<Gtk::Widget*, const char*> expected[] = {
+      {&w.Command1, "Go Back"},
+      {&w.Command2, "Go Forward"},
+      {&w.Command3, "Stop loading page"},
+      {&w.Command6, "Refresh the page"},
+      {&w.Command4, "Go to your homepage"},
+      {&w.Command5, "Find something on the web"},
+      {&w.Command7, "Change the colours"},
+      {&w.Command8, "Open a New Window"},
+      {&w.Command9, "Go to web address"},
+      {&w.Command10, "Go to Kivo Browser's Homepage"},
+      {&w.Command11, "Add/Goto/Delete a Favorite Site"},
+      {&w.cboURL, "Type in the site address here"},
+  };
+  for (const auto& [widget, text] : expected) {
+    widget->property_tooltip_text().signal_changed().connect(
+        [&log, widget = widget] { log.push_back("tooltip " + widget->get_tooltip_text()); });
+  }
+  w.show();
+  ASSERT_TRUE(RunUntil([&] { return w.get_mapped(); }));
+  std::vector<std::string> wanted;
+  for (const auto& [widget, text] : expected) wanted.push_back(std::string("tooltip ") + text);
+  wanted.push_back("Navigate(kivo:home)");
+  std::vector<std::string> seen;
+  for (const std::string& entry : log) {
+    if (entry.rfind("tooltip", 0) == 0 || entry.rfind("Navigate", 0) == 0) seen.push_back(entry);
+  }
+  EXPECT_EQ(seen, wanted);
+  ASSERT_EQ(views.made.back()->navigated_while_mapped.size(), 1u);
+  EXPECT_FALSE(views.made.back()->navigated_while_mapped[0]);
+  for (Gtk::Widget* quiet : {static_cast<Gtk::Widget*>(&w.Text1), static_cast<Gtk::Widget*>(&w.ProgressBar1),
+                             &w.WebBrowser1.widget()}) {
+    EXPECT_EQ(quiet->get_tooltip_text(), "");
+  }
+}
+
+TEST_F(BrowserWindowTest, WebViewFollowsTheClientArea) {
+  Form1& w = OpenPrimary();
+  test::FakeWebView& view = ViewOf(w);
+  auto fitted = [&] {
+    return view.RawWidth() == static_cast<float>(w.ScaleWidth() - 200) &&
+           view.RawHeight() == static_cast<float>(w.ScaleHeight() - 950);
+  };
+  ASSERT_TRUE(RunUntil([&] { return (w.get_window()->get_state() & Gdk::WINDOW_STATE_MAXIMIZED) && fitted(); }));
+  const Gdk::Rectangle web = w.WebBrowser1.widget().get_allocation();
+  EXPECT_EQ(web.get_x() + web.get_width(), w.client_.get_allocated_width() - ToPixels(80));
+  EXPECT_GT(web.get_y() + web.get_height(), w.client_.get_allocated_height());  // lowest strip hidden
+
+  // Restored to the stored size: the rule holds and nothing else moves.
+  w.unmaximize();
+  ASSERT_TRUE(RunUntil([&] { return w.client_.get_allocated_width() == ToPixels(6690) && fitted(); }));
+  EXPECT_EQ(w.ScaleHeight(), 6450);
+  EXPECT_EQ(w.Command9.get_allocation().get_x(), ToPixels(10560));
+
+  // Minimised: width 0, then height 0.
+  views.log.clear();
+  w.iconify();
+  ASSERT_TRUE(RunUntil([&] { return view.RawWidth() == 0 && view.RawHeight() == 0; }));
+  EXPECT_EQ(views.log, (std::vector<std::string>{"Width(0)", "Height(0)"}));
+  w.deiconify();
+  w.present();
+  ASSERT_TRUE(RunUntil(fitted));
+
+  // Smaller than the margins: the rule's negative sizes are passed on and show as nothing.
+  w.resize(100, 40);
+  ASSERT_TRUE(RunUntil([&] { return w.ScaleHeight() < 950 && fitted(); }));
+  EXPECT_LT(view.RawHeight(), 0);
+  EXPECT_EQ(view.Height(), 0);
+  // Nothing made the window grow back on its own.
+  test::RunFor(200);
+  EXPECT_LT(w.ScaleHeight(), 950);
+}
+
+}  // namespace
+}  // namespace kivo

@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+#include <gdk/gdkkeysyms.h>
+
+#include "browser/settings.h"
+#include "colours/colour_dialog.h"
+#include "favourites/favourites_dialog.h"
+#include "support/program_fixture.h"
+
+namespace kivo {
+namespace {
+
+using test::ProgramTest;
+using test::RunUntil;
+
+using CommandsTest = ProgramTest;
+
+TEST_F(CommandsTest, EverySourceMakesItsRequestOfItsOwnWebView) {
+  Form1& primary = OpenPrimary();
+  Form1& w = program.OpenBrowserWindow();
+  ASSERT_TRUE(RunUntil([&] { return w.get_mapped(); }));
+  w.SetAddressText("  typed address ");
+  ViewOf(w).can_go_back = ViewOf(w).can_go_forward = true;
+
+  struct Row {
+    const char* source;
+    std::function<void()> fire;
+    const char* request;
+  };
+  const Row rows[] = {
+      {"Command1 Back", [&] { w.Command1.clicked(); }, "GoBack"},
+      {"Command2 Forward", [&] { w.Command2.clicked(); }, "GoForward"},
+      {"Command3 Stop", [&] { w.Command3.clicked(); }, "Stop"},
+      {"Command4 Home", [&] { w.Command4.clicked(); }, "GoHome"},
+      {"Command5 Search", [&] { w.Command5.clicked(); }, "Navigate(https://duckduckgo.com/)"},
+      {"Command6 Refresh", [&] { w.Command6.clicked(); }, "Refresh"},
+      {"Command9 Go", [&] { w.Command9.clicked(); }, "Navigate(  typed address )"},
+      {"Command10 homepage", [&] { w.Command10.clicked(); }, "Navigate(kivo:home)"},
+      {"menu Back", [&] { w.Back.activate(); }, "GoBack"},
+      {"menu Forward", [&] { w.Forward.activate(); }, "GoForward"},
+      {"menu Stop", [&] { w.Stop.activate(); }, "Stop"},
+      {"menu Refresh", [&] { w.Refresh.activate(); }, "Refresh"},
+      {"menu Home", [&] { w.Home.activate(); }, "GoHome"},
+      {"Enter in cboURL", [&] { w.cboURL_KeyDown(13, 0); }, "Navigate(  typed address )"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.source);
+    views.log.clear();
+    row.fire();
+    EXPECT_EQ(views.log, std::vector<std::string>{row.request});
+    EXPECT_EQ(ViewOf(primary).navigated_while_mapped.size(), 1u) << "the primary window is left alone";
+  }
+  EXPECT_EQ(w.cboURL.get_model()->children().size(), 0u) << "nothing is added to the list";
+}
+
+TEST_F(CommandsTest, GoAndEnterPassAnEmptyText) {
+  Form1& w = OpenPrimary();
+  w.SetAddressText("");
+  views.log.clear();
+  w.Command9.clicked();
+  w.cboURL_KeyDown(13, 7);
+  EXPECT_EQ(views.log, (std::vector<std::string>{"Navigate()", "Navigate()"}));
+}
+
+TEST_F(CommandsTest, RealKeysInTheAddressBox) {
+  Form1& w = OpenPrimary();
+  w.cboURL.get_entry()->grab_focus();
+  struct Row {
+    const char* name;
+    unsigned keyval;
+    Gdk::ModifierType modifiers;
+    bool navigates;
+  };
+  const Row rows[] = {
+      {"Enter", GDK_KEY_Return, Gdk::ModifierType(0), true},
+      {"Shift+Enter", GDK_KEY_Return, Gdk::SHIFT_MASK, true},
+      {"Ctrl+Enter", GDK_KEY_Return, Gdk::CONTROL_MASK, true},
+      {"Alt+Enter", GDK_KEY_Return, Gdk::MOD1_MASK, true},
+      {"keypad Enter", GDK_KEY_KP_Enter, Gdk::ModifierType(0), true},
+      {"letter", GDK_KEY_a, Gdk::ModifierType(0), false},
+      {"Tab", GDK_KEY_Tab, Gdk::ModifierType(0), false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    w.cboURL.get_entry()->grab_focus();
+    w.SetAddressText("example.org");
+    w.cboURL.get_entry()->set_position(-1);
+    views.log.clear();
+    test::PressKey(w, row.keyval, row.modifiers);
+    test::RunFor(10);
+    EXPECT_EQ(views.log, row.navigates ? std::vector<std::string>{"Navigate(example.org)"}
+                                       : std::vector<std::string>{});
+  }
+  // The key goes on to the box: the letter was typed.
+  w.cboURL.get_entry()->grab_focus();
+  w.SetAddressText("exampl");
+  w.cboURL.get_entry()->set_position(-1);
+  test::PressKey(w, GDK_KEY_e);
+  EXPECT_EQ(w.AddressText(), "example");
+}
+
+TEST_F(CommandsTest, BackAndForwardRefusedLeaveNoTrace) {
+  Form1& w = OpenPrimary();
+  w.Text1.set_text("status");
+  w.SetAddressText("address");
+  for (auto fire : std::vector<std::function<void()>>{[&] { w.Command1.clicked(); }, [&] { w.Command2.clicked(); },
+                                                      [&] { w.Back.activate(); }, [&] { w.Forward.activate(); }}) {
+    EXPECT_NO_THROW(fire());
+  }
+  EXPECT_TRUE(prompter.asked.empty());
+  EXPECT_EQ(w.Text1.get_text(), "status");
+  EXPECT_EQ(w.AddressText(), "address");
+}
+
+TEST_F(CommandsTest, DialogsAreSingleAndDoNotBlock) {
+  Form1& w = OpenPrimary();
+  w.Command7.clicked();
+  Form2* colours = program.ColourDialog();
+  ASSERT_NE(colours, nullptr);
+  w.Command7.clicked();
+  EXPECT_EQ(program.ColourDialog(), colours);
+  EXPECT_TRUE(colours->get_visible());
+  EXPECT_FALSE(colours->get_modal());
+  EXPECT_EQ(colours->get_transient_for(), nullptr);
+
+  w.Command11.clicked();
+  Form3* favourites = program.FavouritesDialog();
+  ASSERT_NE(favourites, nullptr);
+  program.OpenBrowserWindow().Command11.clicked();
+  EXPECT_EQ(program.FavouritesDialog(), favourites);
+  EXPECT_EQ(favourites->get_title(), "Favorites");
+  EXPECT_EQ(favourites->get_transient_for(), nullptr);
+
+  // The window stays usable while both are open.
+  views.log.clear();
+  w.Command3.clicked();
+  EXPECT_EQ(views.log, std::vector<std::string>{"Stop"});
+
+  colours->close();
+  EXPECT_TRUE(RunUntil([&] { return program.ColourDialog() == nullptr; }));
+  w.Command7.clicked();
+  EXPECT_NE(program.ColourDialog(), nullptr);
+}
+
+TEST_F(CommandsTest, StatusChangeWritesTheAddressBoxThenTheStatusLine) {
+  Form1& w = OpenPrimary();
+  test::FakeWebView& view = ViewOf(w);
+  view.location = "http://now.example/";
+  std::vector<std::string> order;
+  w.cboURL.get_entry()->signal_changed().connect([&] { order.push_back("address"); });
+  w.Text1.signal_changed().connect([&] { order.push_back("status"); });
+  w.SetAddressText("half-typed");
+  order.clear();
+  view.StatusTextChange.emit("Opening page");
+  EXPECT_EQ(w.AddressText(), "http://now.example/");
+  EXPECT_EQ(w.Text1.get_text(), "Opening page");
+  ASSERT_GE(order.size(), 2u);
+  EXPECT_EQ(order.front(), "address");
+  EXPECT_EQ(order.back(), "status");
+
+  view.StatusTextChange.emit("");
+  EXPECT_EQ(w.Text1.get_text(), "");
+  view.ProgressChange.emit(150, 100);
+  EXPECT_EQ(w.ProgressBar1.Max(), 100.0f);
+  EXPECT_EQ(w.ProgressBar1.Value(), 100.0f);
+}
+
+TEST_F(CommandsTest, NewWindowTakesTheOpenersColoursAfterItsLoad) {
+  Form1& primary = OpenPrimary();
+  primary.SetBackColor(ColourElement::Form, 0x0000C000);
+  for (ColourElement e : kColourElements) {
+    if (e != ColourElement::Form) primary.SetBackColor(e, 0x00FF8080);
+  }
+  primary.SetBackColor(ColourElement::Command3, kButtonFace);
+  primary.Command8.clicked();
+  ASSERT_EQ(program.OpenBrowserWindows(), 2u);
+  Form1& second = *static_cast<Form1*>(views.made.back()->widget().get_toplevel());
+  ASSERT_EQ(views.made.back()->navigated_while_mapped.size(), 1u) << "its own Load opened the homepage";
+  for (ColourElement e : kColourElements) EXPECT_EQ(second.BackColor(e), primary.BackColor(e));
+  EXPECT_EQ(second.AddressText(), kDefaultAddressText);
+
+  // From a window itself opened by New.
+  second.New.activate();
+  Form1& third = *static_cast<Form1*>(views.made.back()->widget().get_toplevel());
+  EXPECT_EQ(third.BackColor(ColourElement::Form), 0x0000C000u);
+  EXPECT_EQ(third.BackColor(ColourElement::Command3), kButtonFace);
+
+  // Later changes to the primary window do not reach them.
+  primary.SetBackColor(ColourElement::Command1, 0x000000FF);
+  EXPECT_EQ(second.BackColor(ColourElement::Command1), 0x00FF8080u);
+  EXPECT_EQ(program.Primary(), &primary);
+}
+
+TEST_F(CommandsTest, AboutShowsItsSevenLines) {
+  Form1& w = OpenPrimary();
+  w.About.activate();
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_EQ(prompter.asked[0].text,
+            "Written by the Kivo Browser team, 2026\r\nKivo Browser v1.8\r\n\r\nkivo:home\r\n"
+            "kivo-browser@example.org\r\nICQ : 000000000\r\nAIM : KivoBrowser");
+  EXPECT_EQ(prompter.asked[0].title, "");
+  EXPECT_EQ(prompter.asked[0].buttons, MessageButtons::Ok);
+  EXPECT_EQ(prompter.asked[0].icon, MessageIcon::None);
+}
+
+TEST_F(CommandsTest, QuitClosesOnlyItsWindow) {
+  Form1& primary = OpenPrimary();
+  primary.Command7.clicked();
+  Form1& second = program.OpenBrowserWindow();
+  primary.Quit.activate();
+  ASSERT_TRUE(RunUntil([&] { return program.OpenBrowserWindows() == 1; }));
+  EXPECT_EQ(program.Primary(), nullptr);
+  EXPECT_TRUE(second.get_visible());
+  ASSERT_NE(program.ColourDialog(), nullptr);
+
+  // The colour dialog, left open, now has nothing to recolour and does not fail.
+  const Colour before = second.BackColor(ColourElement::Command1);
+  program.ColourDialog()->Command9.clicked();
+  EXPECT_EQ(second.BackColor(ColourElement::Command1), before);
+
+  second.close();
+  EXPECT_TRUE(RunUntil([&] { return program.OpenBrowserWindows() == 0; }));
+}
+
+}  // namespace
+}  // namespace kivo

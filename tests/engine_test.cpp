@@ -1,0 +1,111 @@
+// The browser window on the real engine, against pages served on the loopback interface.
+#include <gtest/gtest.h>
+#include <gdkmm/seat.h>
+#include <webkit2/webkit2.h>
+
+#include "browser/webkit_view.h"
+#include "support/gtk_helpers.h"
+#include "support/loopback_server.h"
+#include "support/program_fixture.h"
+
+namespace kivo {
+namespace {
+
+using test::RunUntil;
+
+constexpr int kLoadTimeout = 20000;
+
+class EngineTest : public testing::Test {
+ protected:
+  EngineTest()
+      : server({{"/one", "<html><body style='margin:0'><a id='l' href='/two' style='display:block;"
+                         "width:400px;height:300px'>to page two</a></body></html>"},
+                {"/two", "<html><body>page two</body></html>"},
+                {"/hop", "redirect:/two"}}),
+        program(ProgramSetup{MakeWebKitView, &prompter, folder / "Favorites", {}}) {}
+
+  // Waits until the window shows the address and the load has finished.
+  bool Loaded(Form1& w, const std::string& address) {
+    return RunUntil(
+        [&] { return w.AddressText() == address && w.Text1.get_text() == "Done"; }, kLoadTimeout);
+  }
+  void ExpectProgressInBounds(Form1& w) {
+    EXPECT_GE(w.ProgressBar1.Max(), 1.0f);
+    EXPECT_GE(w.ProgressBar1.Value(), 0.0f);
+    EXPECT_LE(w.ProgressBar1.Value(), w.ProgressBar1.Max());
+  }
+  WebKitWebView* EngineView(Form1& w) { return WEBKIT_WEB_VIEW(w.WebBrowser1.widget().gobj()); }
+
+  test::LoopbackServer server;
+  test::TempFolder folder;
+  test::ScriptedPrompter prompter;
+  Program program;
+};
+
+TEST_F(EngineTest, BrowsesPagesAndFollowsTheLocation) {
+  Form1& w = program.OpenPrimaryWindow();
+  ASSERT_TRUE(Loaded(w, "kivo:home")) << w.Text1.get_text();
+
+  // Back with nothing behind: silent.
+  w.Command1.clicked();
+  test::RunFor(200);
+  EXPECT_EQ(w.AddressText(), "kivo:home");
+  EXPECT_TRUE(prompter.asked.empty());
+
+  // A typed address without a scheme, and Enter.
+  w.cboURL.get_entry()->grab_focus();
+  w.SetAddressText(server.Typed("/one"));
+  w.cboURL_KeyDown(13, 0);
+  ASSERT_TRUE(Loaded(w, server.Url("/one"))) << w.AddressText() << " / " << w.Text1.get_text();
+  ExpectProgressInBounds(w);
+
+  // The pointer over the link shows its address.
+  const Gdk::Rectangle web = w.WebBrowser1.widget().get_allocation();
+  int ox = 0, oy = 0;
+  w.WebBrowser1.widget().get_window()->get_origin(ox, oy);
+  auto pointer = w.get_display()->get_default_seat()->get_pointer();
+  pointer->warp(w.get_screen(), ox + web.get_x() + 60, oy + web.get_y() + 60);
+  EXPECT_TRUE(RunUntil([&] { return w.Text1.get_text() == server.Url("/two"); }, kLoadTimeout))
+      << w.Text1.get_text();
+  pointer->warp(w.get_screen(), 1270, 790);
+  EXPECT_TRUE(RunUntil([&] { return w.Text1.get_text() == ""; }, kLoadTimeout));
+
+  // A link click.
+  webkit_web_view_evaluate_javascript(EngineView(w), "document.getElementById('l').click()", -1, nullptr,
+                                      nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(Loaded(w, server.Url("/two")));
+
+  // Back and Forward.
+  w.Command1.clicked();
+  ASSERT_TRUE(Loaded(w, server.Url("/one")));
+  w.Forward.activate();
+  ASSERT_TRUE(Loaded(w, server.Url("/two")));
+  w.Command2.clicked();  // nothing later: silent
+  test::RunFor(200);
+  EXPECT_EQ(w.AddressText(), server.Url("/two"));
+
+  // A redirect ends at its target.
+  w.SetAddressText(server.Url("/hop"));
+  w.Command9.clicked();
+  ASSERT_TRUE(Loaded(w, server.Url("/two")));
+  ExpectProgressInBounds(w);
+}
+
+TEST_F(EngineTest, SurvivesTheEndOfItsWebProcess) {
+  Form1& w = program.OpenPrimaryWindow();
+  ASSERT_TRUE(Loaded(w, "kivo:home"));
+  w.SetAddressText(server.Url("/two"));
+  w.Command9.clicked();
+  ASSERT_TRUE(Loaded(w, server.Url("/two")));
+
+  webkit_web_view_terminate_web_process(EngineView(w));
+  ASSERT_TRUE(RunUntil([&] { return w.Text1.get_text().find("stopped working") != Glib::ustring::npos; },
+                       kLoadTimeout));
+  EXPECT_EQ(w.AddressText(), server.Url("/two"));
+  w.Command6.clicked();  // Refresh brings the page back
+  ASSERT_TRUE(Loaded(w, server.Url("/two")));
+  EXPECT_TRUE(w.get_visible());
+}
+
+}  // namespace
+}  // namespace kivo

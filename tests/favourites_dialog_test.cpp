@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "favourites/favourite_file.h"
+#include "favourites/favourites_dialog.h"
+#include "platform/twips.h"
+#include "support/program_fixture.h"
+
+namespace kivo {
+namespace {
+
+using test::RunUntil;
+
+class FavouritesDialogTest : public test::ProgramTest {
+ protected:
+  std::string Favourites() const { return folder / "Favorites"; }
+  std::string Read(const std::string& name) const { return folder.Read("Favorites/" + name); }
+  void Write(const std::string& name, const std::string& bytes) const { folder.Write("Favorites/" + name, bytes); }
+
+  Form3& Open(Form1& from) {
+    from.Command11.clicked();
+    Form3* dialog = program.FavouritesDialog();
+    EXPECT_NE(dialog, nullptr);
+    EXPECT_TRUE(RunUntil([&] { return dialog->get_mapped(); }));
+    return *dialog;
+  }
+  bool Closed() { return RunUntil([&] { return program.FavouritesDialog() == nullptr; }); }
+};
+
+TEST(FavouriteName, Rule) {
+  struct Case {
+    const char* name;
+    bool usable;
+  };
+  const Case cases[] = {{"News", true},    {" spaced ", true},  {"a.url", true},   {"a..b", true},
+                        {"", false},       {"a\\b", false},     {"a/b", false},    {"c:", false},
+                        {"..", false},     {".", true}};
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(IsUsableFavouriteName(row.name), row.usable);
+  }
+}
+
+TEST_F(FavouritesDialogTest, LoadCreatesTheFolderAndListsShortcutsOnly) {
+  Form1& w = OpenPrimary();
+  Form3& d = Open(w);
+  EXPECT_TRUE(g_file_test(Favourites().c_str(), G_FILE_TEST_IS_DIR));
+  EXPECT_TRUE(d.File1.Names().empty());
+  EXPECT_EQ(d.get_title(), "Favorites");
+  EXPECT_TRUE(d.get_skip_taskbar_hint());
+  EXPECT_EQ(ToTwips(d.client_.get_allocated_width()), 2550);
+  EXPECT_EQ(ToTwips(d.client_.get_allocated_height()), 3885);
+  EXPECT_EQ(d.Command5.get_allocation().get_x(), ToPixels(720));
+  EXPECT_EQ(d.Command5.get_allocation().get_y(), ToPixels(3480));
+  d.Command2.clicked();
+  ASSERT_TRUE(Closed());
+
+  for (const char* name : {"a.url", "B.URL", "c.Url", "d.txt", ".e.url"}) Write(name, "x\r\ny\r\n");
+  g_mkdir((Favourites() + "/sub.url").c_str(), 0700);
+  Form3& again = Open(w);
+  EXPECT_EQ(again.File1.Names(), (std::vector<std::string>{"a.url", "B.URL", "c.Url"}));
+}
+
+TEST_F(FavouritesDialogTest, OkOpensTheFavouriteInThePrimaryWindow) {
+  Form1& primary = OpenPrimary();
+  Form1& second = program.OpenBrowserWindow();
+  Write("Site.url", "[InternetShortcut]\r\nURL=http://site.example/?a=b\r\n");
+
+  // No selection: only closes.
+  Form3& d = Open(second);
+  views.log.clear();
+  d.Command1.clicked();
+  ASSERT_TRUE(Closed());
+  EXPECT_TRUE(views.log.empty());
+
+  Form3& d2 = Open(second);
+  ASSERT_TRUE(d2.File1.Select("Site.url"));
+  views.log.clear();
+  d2.Command1.clicked();
+  ASSERT_TRUE(Closed());
+  EXPECT_EQ(primary.AddressText(), "http://site.example/?a=b");
+  EXPECT_EQ(views.log, std::vector<std::string>{"Navigate(http://site.example/?a=b)"});
+  EXPECT_EQ(ViewOf(primary).navigated_while_mapped.size(), 2u);
+  EXPECT_EQ(second.AddressText(), "http://");
+}
+
+TEST_F(FavouritesDialogTest, AddCurrentSavesThePrimaryWindowsAddress) {
+  Form1& primary = OpenPrimary();
+  Form1& second = program.OpenBrowserWindow();
+  primary.SetAddressText("http://primary.example/?q=1,2");
+  second.SetAddressText("http://second.example/");
+  Form3& d = Open(second);
+
+  // The address is read after the name has been typed.
+  prompter.inputs = {"Mine"};
+  prompter.while_asking = [&] { primary.SetAddressText("http://changed.example/"); };
+  d.Command3.clicked();
+  prompter.while_asking = nullptr;
+  EXPECT_EQ(Read("Mine.url"), FavouriteText("http://changed.example/"));
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_EQ(prompter.asked[0].text, "What do you want to call your favorite?");
+  EXPECT_EQ(prompter.asked[0].title, "Add Favorite");
+  EXPECT_EQ(d.File1.Names(), std::vector<std::string>{"Mine.url"});
+
+  // Empty, cancelled (also empty) and rule-breaking names write nothing, ask nothing more,
+  // and still refresh the list.
+  Write("Other.url", "x\r\ny\r\n");
+  prompter.asked.clear();
+  prompter.inputs = {"", "a/b", "..", "c:d"};
+  for (int i = 0; i < 4; ++i) d.Command3.clicked();
+  EXPECT_EQ(prompter.asked.size(), 4u);
+  EXPECT_EQ(d.File1.Names(), (std::vector<std::string>{"Mine.url", "Other.url"}));
+
+  // An empty address box saves an empty address; a case twin replaces the file.
+  primary.SetAddressText("");
+  prompter.inputs = {"MINE"};
+  d.Command3.clicked();
+  EXPECT_EQ(Read("Mine.url"), FavouriteText(""));
+  EXPECT_EQ(Read("Mine.url").size(), 34u);
+  EXPECT_EQ(d.File1.Names(), (std::vector<std::string>{"Mine.url", "Other.url"}));
+}
+
+TEST_F(FavouritesDialogTest, AddCustomAsksForTheAddressThenTheName) {
+  Form1& w = OpenPrimary();
+  Form3& d = Open(w);
+  prompter.inputs = {""};
+  d.Command5.clicked();
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_EQ(prompter.asked[0].text, "What is the URL?");
+  EXPECT_EQ(prompter.asked[0].title, "");  // shows the program title
+
+  prompter.inputs = {"http://custom.example/", ""};
+  d.Command5.clicked();
+  EXPECT_TRUE(d.File1.Names().empty());
+
+  prompter.inputs = {" http://custom.example/ ", "Custom.url"};
+  d.Command5.clicked();
+  EXPECT_EQ(Read("Custom.url.url"), FavouriteText(" http://custom.example/ "));
+
+  prompter.inputs = {"http://a/\nhttp://b/", "Broken"};
+  d.Command5.clicked();
+  EXPECT_EQ(Read("Broken.url"), "<missing>");
+  EXPECT_EQ(prompter.asked.back().icon, MessageIcon::Error);
+  EXPECT_NE(prompter.asked.back().text.find("Broken"), std::string::npos);
+}
+
+TEST_F(FavouritesDialogTest, DeleteAsksFirst) {
+  Form1& w = OpenPrimary();
+  Write("Gone.url", "x\r\ny\r\n");
+  Form3& d = Open(w);
+
+  d.Command4.clicked();  // nothing selected: nothing at all
+  EXPECT_TRUE(prompter.asked.empty());
+
+  ASSERT_TRUE(d.File1.Select("Gone.url"));
+  prompter.answers = {Answer::No};
+  d.Command4.clicked();
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_EQ(prompter.asked[0].text, "Are you sure you want to delete Gone.url");
+  EXPECT_EQ(prompter.asked[0].title, "Are you sure?");
+  EXPECT_EQ(prompter.asked[0].buttons, MessageButtons::YesNo);
+  EXPECT_EQ(prompter.asked[0].icon, MessageIcon::Information);
+  EXPECT_NE(Read("Gone.url"), "<missing>");
+  EXPECT_EQ(d.File1.FileName(), "") << "the list was read again";
+
+  ASSERT_TRUE(d.File1.Select("Gone.url"));
+  prompter.answers = {Answer::Yes};
+  d.Command4.clicked();
+  EXPECT_EQ(Read("Gone.url"), "<missing>");
+  EXPECT_TRUE(d.File1.Names().empty());
+  EXPECT_TRUE(d.get_visible());
+}
+
+TEST_F(FavouritesDialogTest, FailuresAreReportedAndLoseNothing) {
+  Form1& w = OpenPrimary();
+  Write("Short.url", "only one line\r\n");
+  Write("Keep.url", FavouriteText("http://kept/"));
+  Form3& d = Open(w);
+
+  ASSERT_TRUE(d.File1.Select("Short.url"));
+  d.Command1.clicked();
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_NE(prompter.asked[0].text.find("Short.url"), std::string::npos);
+  EXPECT_EQ(w.AddressText(), "http://");
+
+  if (geteuid() != 0) {
+    chmod(Favourites().c_str(), 0500);
+    prompter.inputs = {"Keep"};
+    w.SetAddressText("http://lost/");
+    d.Command3.clicked();
+    EXPECT_EQ(prompter.asked.back().icon, MessageIcon::Error);
+    EXPECT_NE(prompter.asked.back().text.find("Keep"), std::string::npos);
+    EXPECT_EQ(Read("Keep.url"), FavouriteText("http://kept/"));
+    chmod(Favourites().c_str(), 0700);
+  }
+  d.close();
+  ASSERT_TRUE(Closed());
+
+  // The folder is a plain file.
+  g_remove((Favourites() + "/Short.url").c_str());
+  g_remove((Favourites() + "/Keep.url").c_str());
+  g_rmdir(Favourites().c_str());
+  folder.Write("Favorites", "not a folder");
+  prompter.asked.clear();
+  Form3& broken = Open(w);
+  EXPECT_GE(prompter.asked.size(), 1u);
+  EXPECT_TRUE(broken.File1.Names().empty());
+  EXPECT_EQ(folder.Read("Favorites"), "not a folder");
+}
+
+TEST_F(FavouritesDialogTest, AfterThePrimaryWindowHasClosed) {
+  Form1& primary = OpenPrimary();
+  Form1& second = program.OpenBrowserWindow();
+  Write("Site.url", FavouriteText("http://site/"));
+  Form3& d = Open(second);
+  primary.close();
+  ASSERT_TRUE(RunUntil([&] { return program.Primary() == nullptr && program.OpenBrowserWindows() == 1; }));
+
+  prompter.inputs = {"New"};
+  d.Command3.clicked();
+  EXPECT_EQ(Read("New.url"), "<missing>");
+  ASSERT_TRUE(d.File1.Select("Site.url"));
+  views.log.clear();
+  d.Command1.clicked();
+  EXPECT_TRUE(Closed());
+  EXPECT_TRUE(views.log.empty());
+  EXPECT_EQ(second.AddressText(), "http://");
+}
+
+}  // namespace
+}  // namespace kivo

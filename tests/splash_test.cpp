@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+#include <glibmm/main.h>
+#include <gtkmm/application.h>
+
+#include <chrono>
+
+#include "app/splash_window.h"
+#include "browser/browser_window.h"
+#include "browser/program.h"
+#include "platform/twips.h"
+#include "support/fake_web_view.h"
+#include "support/scripted_prompter.h"
+#include "support/temp_folder.h"
+
+namespace kivo {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Runs a whole program, splash first, with fake web views; `during` runs once the splash
+// has been shown.
+struct SplashRun {
+  test::FakeWebViews views;
+  test::ScriptedPrompter prompter;
+  test::TempFolder folder;
+  Clock::time_point started, primary_shown, splash_closed;
+  bool primary_visible_when_splash_closed = false;
+  Gdk::Rectangle splash_size;
+  std::size_t windows_at_end = 0;
+
+  void Run(const std::function<void(frmSplash&, Program&)>& during) {
+    auto app = Gtk::Application::create("org.kivo.BrowserTest", Gio::APPLICATION_NON_UNIQUE);
+    std::unique_ptr<Program> program;
+    std::unique_ptr<frmSplash> splash;
+    app->signal_activate().connect([&] {
+      program = std::make_unique<Program>(ProgramSetup{[this] { return views.Make(); }, &prompter, folder.path(), app});
+      started = Clock::now();
+      splash = std::make_unique<frmSplash>([&] {
+        Form1& primary = program->OpenPrimaryWindow();
+        primary_shown = Clock::now();
+        primary.signal_map().connect([] {});
+      });
+      splash->signal_hide().connect([&] {
+        splash_closed = Clock::now();
+        primary_visible_when_splash_closed = program->Primary() && program->Primary()->get_mapped();
+      });
+      splash->signal_map().connect([&] {
+        Glib::signal_idle().connect_once([&] {
+          splash_size = Gdk::Rectangle(0, 0, splash->get_width(), splash->get_height());
+          during(*splash, *program);
+        });
+      });
+      app->add_window(*splash);
+      splash->show();
+    });
+    app->run(0, nullptr);
+    windows_at_end = program ? program->OpenBrowserWindows() : 0;
+  }
+};
+
+long Ms(Clock::duration d) { return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count()); }
+
+TEST(Splash, OpensThePrimaryWindowAfterItsTimeThenCloses) {
+  SplashRun run;
+  run.Run([](frmSplash& splash, Program& program) {
+    // Clicks and keys do not hurry it.
+    GdkEvent* click = gdk_event_new(GDK_BUTTON_PRESS);
+    click->button.window = GDK_WINDOW(g_object_ref(splash.get_window()->gobj()));
+    click->button.button = 1;
+    gdk_event_set_device(click, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+    gtk_main_do_event(click);
+    gdk_event_free(click);
+    EXPECT_TRUE(splash.get_visible());
+    EXPECT_TRUE(splash.get_skip_taskbar_hint());
+    EXPECT_FALSE(splash.get_decorated());
+    // Once the browser window is up, close it so the program ends.
+    Glib::signal_timeout().connect(
+        [&program] {
+          if (!program.Primary()) return true;
+          program.Primary()->close();
+          return false;
+        },
+        50);
+  });
+  EXPECT_EQ(run.splash_size.get_width(), ToPixels(4305));
+  EXPECT_EQ(run.splash_size.get_height(), ToPixels(4575));
+  EXPECT_GE(Ms(run.primary_shown - run.started), 1500);
+  EXPECT_LT(Ms(run.primary_shown - run.started), 3000);
+  EXPECT_TRUE(run.primary_visible_when_splash_closed);
+  EXPECT_GE(Ms(run.splash_closed - run.primary_shown), 0);
+  ASSERT_EQ(run.views.made.size(), 1u);
+  EXPECT_EQ(run.views.made[0]->navigated_while_mapped, std::vector<bool>{false});
+  EXPECT_EQ(run.windows_at_end, 0u);
+}
+
+TEST(Splash, ClosedEarlyEndsTheProgramWithoutABrowserWindow) {
+  SplashRun run;
+  run.Run([](frmSplash& splash, Program&) { splash.close(); });
+  EXPECT_LT(Ms(run.splash_closed - run.started), 1500);
+  EXPECT_TRUE(run.views.made.empty());
+}
+
+}  // namespace
+}  // namespace kivo

@@ -1,0 +1,59 @@
+#include "support/fake_web_view.h"
+
+#include <gtkmm/container.h>
+
+#include <sstream>
+
+#include "platform/twips.h"
+
+namespace kivo::test {
+
+namespace {
+
+std::string Number(float value) {
+  std::ostringstream out;
+  out << value;
+  return out.str();
+}
+
+}  // namespace
+
+FakeWebView::FakeWebView(std::vector<std::string>& shared_log) : log(shared_log) {
+  area_.set_can_focus(true);
+}
+
+void FakeWebView::Navigate(const std::string& address) {
+  Gtk::Container* top = area_.get_toplevel();
+  navigated_while_mapped.push_back(top && top->get_mapped());
+  log.push_back("Navigate(" + address + ")");
+}
+
+void FakeWebView::GoBack() {
+  log.push_back("GoBack");
+  if (!can_go_back) throw WebViewRefused("no earlier page");
+}
+
+void FakeWebView::GoForward() {
+  log.push_back("GoForward");
+  if (!can_go_forward) throw WebViewRefused("no later page");
+}
+
+void FakeWebView::SetWidth(float twips) {
+  width_ = twips;
+  log.push_back("Width(" + Number(twips) + ")");
+  area_.set_size_request(ToPixels(Width()), ToPixels(Height()));
+}
+
+void FakeWebView::SetHeight(float twips) {
+  height_ = twips;
+  log.push_back("Height(" + Number(twips) + ")");
+  area_.set_size_request(ToPixels(Width()), ToPixels(Height()));
+}
+
+std::unique_ptr<WebView> FakeWebViews::Make() {
+  auto view = std::make_unique<FakeWebView>(log);
+  made.push_back(view.get());
+  return view;
+}
+
+}  // namespace kivo::test

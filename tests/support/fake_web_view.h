@@ -1,0 +1,54 @@
+#pragma once
+
+#include <gtkmm/drawingarea.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "browser/web_view.h"
+
+namespace kivo::test {
+
+// A web view that records each request instead of loading pages.
+class FakeWebView : public WebView {
+ public:
+  // Every request, in order: "Navigate(text)", "GoBack", "Width(123)", ...
+  std::vector<std::string>& log;
+  // Whether the window was already on screen when each Navigate came.
+  std::vector<bool> navigated_while_mapped;
+  bool can_go_back = false;
+  bool can_go_forward = false;
+  std::string location;
+
+  explicit FakeWebView(std::vector<std::string>& shared_log);
+
+  Gtk::Widget& widget() override { return area_; }
+  void Navigate(const std::string& address) override;
+  void GoBack() override;
+  void GoForward() override;
+  void GoHome() override { log.push_back("GoHome"); }
+  void Stop() override { log.push_back("Stop"); }
+  void Refresh() override { log.push_back("Refresh"); }
+  std::string LocationURL() const override { return location; }
+  void SetWidth(float twips) override;
+  void SetHeight(float twips) override;
+  float Width() const override { return width_ < 0 ? 0 : width_; }
+  float Height() const override { return height_ < 0 ? 0 : height_; }
+  float RawWidth() const { return width_; }
+  float RawHeight() const { return height_; }
+
+ private:
+  Gtk::DrawingArea area_;
+  float width_ = 0;
+  float height_ = 0;
+};
+
+// Makes fake web views and keeps track of them, one shared log for all.
+struct FakeWebViews {
+  std::vector<std::string> log;
+  std::vector<FakeWebView*> made;
+  std::unique_ptr<WebView> Make();
+};
+
+}  // namespace kivo::test

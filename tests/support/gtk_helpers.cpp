@@ -1,0 +1,47 @@
+#include "support/gtk_helpers.h"
+
+#include <glibmm/main.h>
+#include <gtk/gtk.h>
+
+#include <chrono>
+
+namespace kivo::test {
+
+bool RunUntil(const std::function<bool()>& done, int timeout_ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  auto context = Glib::MainContext::get_default();
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    if (!context->iteration(false)) g_usleep(1000);
+  }
+  return true;
+}
+
+void RunFor(int ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  RunUntil([&] { return std::chrono::steady_clock::now() > deadline; }, ms + 1000);
+}
+
+Gdk::Rectangle Allocation(const Gtk::Widget& widget) { return widget.get_allocation(); }
+
+void PressKey(Gtk::Window& window, unsigned keyval, Gdk::ModifierType modifiers) {
+  GdkDisplay* display = gdk_display_get_default();
+  GdkKeymapKey* keys = nullptr;
+  gint count = 0;
+  gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &count);
+  for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+    GdkEvent* event = gdk_event_new(type);
+    event->key.window = GDK_WINDOW(g_object_ref(window.get_window()->gobj()));
+    event->key.send_event = TRUE;
+    event->key.time = GDK_CURRENT_TIME;
+    event->key.keyval = keyval;
+    event->key.state = static_cast<guint>(modifiers);
+    event->key.hardware_keycode = count > 0 ? static_cast<guint16>(keys[0].keycode) : 0;
+    gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+  }
+  g_free(keys);
+}
+
+}  // namespace kivo::test

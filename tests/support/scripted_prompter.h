@@ -1,0 +1,33 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/prompts.h"
+
+namespace kivo::test {
+
+// Answers message and input boxes from a script and records what was asked.
+class ScriptedPrompter : public Prompter {
+ public:
+  struct Asked {
+    std::string kind;  // "message" or "input"
+    std::string text;  // message text or prompt
+    std::string title;
+    MessageButtons buttons = MessageButtons::Ok;
+    MessageIcon icon = MessageIcon::None;
+  };
+
+  std::deque<std::string> inputs;  // answers to input boxes, in order; "" cancels
+  std::deque<Answer> answers;      // answers to Yes/No questions
+  std::vector<Asked> asked;
+  // Runs inside each box, while it waits for its answer.
+  std::function<void()> while_asking;
+
+  Answer MessageBox(Gtk::Window* parent, const Message& message) override;
+  std::string InputBox(Gtk::Window* parent, const std::string& prompt, const std::string& title) override;
+};
+
+}  // namespace kivo::test
