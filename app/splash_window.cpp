@@ -15,7 +15,7 @@ constexpr int kPictureHeight = 4575;
 }  // namespace
 
 frmSplash::frmSplash(std::function<void()> open_primary)
-    : Gtk::Window(Gtk::WINDOW_TOPLEVEL), open_primary_(std::move(open_primary)) {
+    : open_primary_(std::move(open_primary)) {
   // The timer runs from the moment the window exists, not from when it shows.
   Timer1 = Glib::signal_timeout().connect(sigc::mem_fun(*this, &frmSplash::Timer1_Timer), kInterval);
 
@@ -30,16 +30,15 @@ frmSplash::frmSplash(std::function<void()> open_primary)
   client_.put(Image1, 0, 0);
   add(client_);
   client_.show_all();
-  signal_realize().connect(sigc::mem_fun(*this, &frmSplash::Form_Load));
   signal_hide().connect([this] { Timer1.disconnect(); });
 }
 
 frmSplash::~frmSplash() { Timer1.disconnect(); }
 
 void frmSplash::Form_Load() {
-  // The window without a frame is exactly as large as its picture.
-  set_size_request(ToPixels(kPictureWidth), ToPixels(kPictureHeight));
-  resize(ToPixels(kPictureWidth), ToPixels(kPictureHeight));
+  // Height, then width: the window, which has no frame, is exactly as large as its picture.
+  client_.set_size_request(-1, ToPixels(kPictureHeight));
+  client_.set_size_request(ToPixels(kPictureWidth), ToPixels(kPictureHeight));
 }
 
 bool frmSplash::Timer1_Timer() {

@@ -6,16 +6,18 @@
 
 #include <functional>
 
+#include "platform/form.h"
+
 namespace kivo {
 
 // The splash window: one picture for a moment while the program starts.
-class frmSplash : public Gtk::Window {
+class frmSplash : public Form {
  public:
   // `open_primary` opens the primary browser window when the splash's time is up.
   explicit frmSplash(std::function<void()> open_primary);
   ~frmSplash() override;
 
-  void Form_Load();
+  void Form_Load() override;
   bool Timer1_Timer();
 
   static constexpr unsigned kInterval = 1500;  // ms

@@ -22,7 +22,9 @@ constexpr int kClientHeight = 6450;
 constexpr int kClientLeft = 1950;
 constexpr int kClientTop = 1905;
 
-// How much narrower and lower than the client area the web view is.
+// The web view's place, and how much narrower and lower than the client area it is.
+constexpr int kWebViewLeft = 120;
+constexpr int kWebViewTop = 1200;
 constexpr float kWebViewMarginWidth = 200;
 constexpr float kWebViewMarginHeight = 950;
 
@@ -120,14 +122,14 @@ Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
       {&cboURL, 120, 840, 10335, 315, 1},
       {&Command9, 10560, 480, 615, 735, 12},
       {&Command10, 11160, 480, 615, 735, 13},
-      {&WebBrowser1.widget(), 120, 1200, 11775, 6975, 0},
+      {&WebBrowser1.widget(), kWebViewLeft, kWebViewTop, 11775, 6975, 0},
   };
   PlaceControls(client_, places);
   WebBrowser1.SetWidth(11775);
   WebBrowser1.SetHeight(6975);
 
   back_colours_.reserve(kColourElements.size());
-  back_colours_.emplace_back(client_, "layout", kButtonFace);
+  back_colours_.emplace_back(client_, "*", kButtonFace);
   for (const ButtonEntry& entry : buttons) back_colours_.emplace_back(*entry.button, "button", kButtonFace);
   back_colours_.emplace_back(*cboURL.get_entry(), "entry", kWindowBackground);
   back_colours_.emplace_back(Text1, "entry", kWindowBackground);
@@ -154,8 +156,16 @@ Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
       false);
   WebBrowser1.StatusTextChange.connect(sigc::mem_fun(*this, &Form1::WebBrowser1_StatusTextChange));
   WebBrowser1.ProgressChange.connect(sigc::mem_fun(*this, &Form1::WebBrowser1_ProgressChange));
-  signal_realize().connect(sigc::mem_fun(*this, &Form1::Form_Load));
-  client_.signal_size_allocate().connect([this](Gtk::Allocation&) { TrackResize(); });
+  // A layout draws only its children; the window's own colour is painted beneath them.
+  client_.signal_draw().connect(
+      [this](const Cairo::RefPtr<Cairo::Context>& cr) {
+        client_.get_style_context()->render_background(cr, 0, 0, client_.get_allocated_width(),
+                                                       client_.get_allocated_height());
+        return false;
+      },
+      false);
+  client_.signal_size_allocate().connect(
+      [this](Gtk::Allocation& allocation) { TrackResize(allocation.get_width(), allocation.get_height()); });
   signal_window_state_event().connect([this](GdkEventWindowState* event) {
     iconified_ = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
     if (event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) Form_Resize();
@@ -163,7 +173,12 @@ Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
   });
 }
 
-Form1::~Form1() = default;
+Form1::~Form1() {
+  // The controls go before the window itself: let the window forget its focus first, and
+  // take the web view, which outlives them, out of the client area.
+  unset_focus();
+  client_.remove(WebBrowser1.widget());
+}
 
 Colour Form1::BackColor(ColourElement element) const {
   return back_colours_[static_cast<std::size_t>(element)].Get();
@@ -183,8 +198,6 @@ void Form1::OpenNewWindow() {
 }
 
 void Form1::Form_Load() {
-  if (loaded_) return;
-  loaded_ = true;
   const std::pair<Gtk::Widget*, const char*> tooltips[] = {
       {&Command1, "Go Back"},
       {&Command2, "Go Forward"},
@@ -203,16 +216,18 @@ void Form1::Form_Load() {
   WebBrowser1.Navigate(kProductHomepage);
 }
 
-int Form1::ScaleWidth() const { return ToTwips(client_.get_allocated_width()); }
-int Form1::ScaleHeight() const { return ToTwips(client_.get_allocated_height()); }
+int Form1::ScaleWidth() const { return ToTwips(client_width_); }
+int Form1::ScaleHeight() const { return ToTwips(client_height_); }
 
-void Form1::TrackResize() {
-  const int width = client_.get_allocated_width();
-  const int height = client_.get_allocated_height();
-  if (width == last_width_ && height == last_height_) return;
-  last_width_ = width;
-  last_height_ = height;
+void Form1::TrackResize(int width, int height) {
+  if (width == client_width_ && height == client_height_) return;
+  client_width_ = width;
+  client_height_ = height;
   Form_Resize();
+  // GTK takes no new size request while it places widgets, and the layout has just placed
+  // the web view at its old size: place it again at the size just set.
+  WebBrowser1.widget().size_allocate(Gtk::Allocation(ToPixels(kWebViewLeft), ToPixels(kWebViewTop),
+                                                     ToPixels(WebBrowser1.Width()), ToPixels(WebBrowser1.Height())));
 }
 
 void Form1::Form_Resize() {

@@ -18,6 +18,7 @@
 #include "colours/colour_target.h"
 #include "favourites/favourites_target.h"
 #include "platform/colour.h"
+#include "platform/form.h"
 #include "platform/progress_bar.h"
 
 namespace kivo {
@@ -25,7 +26,7 @@ namespace kivo {
 class Program;
 
 // The browser window: toolbar, address row, status line, progress bar, menu bar and web view.
-class Form1 : public Gtk::Window, public ColourTarget, public FavouritesTarget {
+class Form1 : public Form, public ColourTarget, public FavouritesTarget {
  public:
   Form1(Program& program, std::unique_ptr<WebView> web_view);
   ~Form1() override;
@@ -43,7 +44,7 @@ class Form1 : public Gtk::Window, public ColourTarget, public FavouritesTarget {
   void OpenNewWindow();
 
   // Window events
-  void Form_Load();
+  void Form_Load() override;
   void Form_Resize();
 
   // Control events
@@ -72,7 +73,7 @@ class Form1 : public Gtk::Window, public ColourTarget, public FavouritesTarget {
   void Refresh_Click(int index);
   void Home_Click(int index);
 
-  // The client area in twips.
+  // The client area's size in twips.
   int ScaleWidth() const;
   int ScaleHeight() const;
 
@@ -97,13 +98,13 @@ class Form1 : public Gtk::Window, public ColourTarget, public FavouritesTarget {
  private:
   void GoBackIgnoringFailure();
   void GoForwardIgnoringFailure();
-  void TrackResize();
+  void TrackResize(int width, int height);
 
   std::vector<BackColour> back_colours_;
-  bool loaded_ = false;
   bool iconified_ = false;
-  int last_width_ = -1;
-  int last_height_ = -1;
+  // The client area's size in pixels as last placed.
+  int client_width_ = 0;
+  int client_height_ = 0;
 };
 
 }  // namespace kivo

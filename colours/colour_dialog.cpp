@@ -65,6 +65,9 @@ Form2::Form2(std::function<ColourTarget*()> primary)
   set_focus(Command1);
 }
 
+// GTK would otherwise hand the focus on from a control that is already gone.
+Form2::~Form2() { unset_focus(); }
+
 void Form2::Apply(ColourGroup group, int palette_index) {
   // Once the primary window has closed there is nothing left to recolour.
   if (ColourTarget* window = primary_()) ApplyPaletteEntry(*window, group, kPalette[palette_index]);

@@ -17,6 +17,8 @@ class Form2 : public Gtk::Window {
   // `primary` gives the window to recolour, or null once it has closed.
   explicit Form2(std::function<ColourTarget*()> primary);
 
+  ~Form2() override;
+
   void Command1_Click();   // Main Color: Red
   void Command2_Click();   // Green
   void Command3_Click();   // Yellow

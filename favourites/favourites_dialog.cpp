@@ -62,10 +62,12 @@ Form3::Form3(std::function<FavouritesTarget*()> primary, Prompter& prompter, std
   }
   add(client_);
   client_.show_all();
-  signal_realize().connect(sigc::mem_fun(*this, &Form3::Form_Load));
 }
 
 std::string Form3::FavouritePath(const std::string& name) const { return folder_ + "/" + name; }
+
+// GTK would otherwise hand the focus on from a control that is already gone.
+Form3::~Form3() { unset_focus(); }
 
 void Form3::ReportFailure(const std::string& what, const std::string& reason) {
   prompter_.MessageBox(this, {what + "\n\n" + reason, "", MessageButtons::Ok, MessageIcon::Error});

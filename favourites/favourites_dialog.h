@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "favourites/favourites_target.h"
+#include "platform/form.h"
 #include "platform/file_list.h"
 #include "platform/prompts.h"
 
@@ -20,12 +21,14 @@ bool IsUsableFavouriteName(std::string_view name);
 
 // The favourites dialog: lists the favourites folder, opens a favourite in the primary
 // browser window, adds and deletes favourites.
-class Form3 : public Gtk::Window {
+class Form3 : public Form {
  public:
   // `primary` gives the primary browser window, or null once it has closed.
   Form3(std::function<FavouritesTarget*()> primary, Prompter& prompter, std::string folder);
 
-  void Form_Load();
+  ~Form3() override;
+
+  void Form_Load() override;
   void Command1_Click();  // OK
   void Command2_Click();  // Cancel
   void Command3_Click();  // Add Current

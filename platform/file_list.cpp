@@ -86,6 +86,12 @@ void FileListBox::Refresh() {
     (*store_->append())[columns_.name] = shown;
     g_free(shown);
   }
+  // A tree view selects the row under its cursor when it gains the focus; a file list
+  // starts with nothing selected, so park the cursor without a selection.
+  if (!store_->children().empty()) {
+    view_.set_cursor(Gtk::TreePath("0"));
+    view_.get_selection()->unselect_all();
+  }
 }
 
 std::string FileListBox::FileName() const {

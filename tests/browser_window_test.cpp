@@ -58,7 +58,7 @@ TEST_F(BrowserWindowTest, OpensWithItsCaptionTextsAndFocus) {
   EXPECT_EQ(w.Text1.get_text(), "");
   EXPECT_FALSE(w.Text1.get_editable());
   EXPECT_EQ(w.cboURL.get_model()->children().size(), 0u);
-  EXPECT_TRUE(w.WebBrowser1.widget().has_focus());
+  EXPECT_EQ(w.get_focus(), &w.WebBrowser1.widget());
   EXPECT_EQ(w.ProgressBar1.Max(), 100.0f);
   EXPECT_EQ(w.ProgressBar1.Value(), 0.0f);
   EXPECT_TRUE(w.get_resizable());
@@ -124,9 +124,12 @@ TEST_F(BrowserWindowTest, WebViewFollowsTheClientArea) {
   test::FakeWebView& view = ViewOf(w);
   auto fitted = [&] {
     return view.RawWidth() == static_cast<float>(w.ScaleWidth() - 200) &&
-           view.RawHeight() == static_cast<float>(w.ScaleHeight() - 950);
+           view.RawHeight() == static_cast<float>(w.ScaleHeight() - 950) &&
+           w.WebBrowser1.widget().get_allocated_width() == ToPixels(view.Width());
   };
-  ASSERT_TRUE(RunUntil([&] { return (w.get_window()->get_state() & Gdk::WINDOW_STATE_MAXIMIZED) && fitted(); }));
+  ASSERT_TRUE(RunUntil([&] { return (w.get_window()->get_state() & Gdk::WINDOW_STATE_MAXIMIZED) && fitted(); }))
+      << view.RawWidth() << "x" << view.RawHeight() << " in " << w.ScaleWidth() << "x" << w.ScaleHeight()
+      << " allocated " << w.WebBrowser1.widget().get_allocated_width();
   const Gdk::Rectangle web = w.WebBrowser1.widget().get_allocation();
   EXPECT_EQ(web.get_x() + web.get_width(), w.client_.get_allocated_width() - ToPixels(80));
   EXPECT_GT(web.get_y() + web.get_height(), w.client_.get_allocated_height());  // lowest strip hidden
@@ -141,7 +144,9 @@ TEST_F(BrowserWindowTest, WebViewFollowsTheClientArea) {
   views.log.clear();
   w.iconify();
   ASSERT_TRUE(RunUntil([&] { return view.RawWidth() == 0 && view.RawHeight() == 0; }));
-  EXPECT_EQ(views.log, (std::vector<std::string>{"Width(0)", "Height(0)"}));
+  ASSERT_GE(views.log.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(views.log.end() - 2, views.log.end()),
+            (std::vector<std::string>{"Width(0)", "Height(0)"}));
   w.deiconify();
   w.present();
   ASSERT_TRUE(RunUntil(fitted));

@@ -35,7 +35,7 @@ TEST_F(ColourDialogTest, LayoutAndFocus) {
   EXPECT_TRUE(d.get_skip_taskbar_hint());
   EXPECT_EQ(ToTwips(d.client_.get_allocated_width()), 2700);
   EXPECT_EQ(ToTwips(d.client_.get_allocated_height()), 4050);
-  EXPECT_TRUE(d.Command1.has_focus());
+  EXPECT_EQ(d.get_focus(), &d.Command1);
   const std::vector<Gtk::Widget*> chain = d.client_.get_focus_chain();
   ASSERT_EQ(chain.size(), 19u);
   EXPECT_EQ(chain[0], &d.Command1);

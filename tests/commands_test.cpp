@@ -46,7 +46,7 @@ TEST_F(CommandsTest, EverySourceMakesItsRequestOfItsOwnWebView) {
     SCOPED_TRACE(row.source);
     views.log.clear();
     row.fire();
-    EXPECT_EQ(views.log, std::vector<std::string>{row.request});
+    EXPECT_EQ(Requests(), std::vector<std::string>{row.request});
     EXPECT_EQ(ViewOf(primary).navigated_while_mapped.size(), 1u) << "the primary window is left alone";
   }
   EXPECT_EQ(w.cboURL.get_model()->children().size(), 0u) << "nothing is added to the list";
@@ -58,7 +58,7 @@ TEST_F(CommandsTest, GoAndEnterPassAnEmptyText) {
   views.log.clear();
   w.Command9.clicked();
   w.cboURL_KeyDown(13, 7);
-  EXPECT_EQ(views.log, (std::vector<std::string>{"Navigate()", "Navigate()"}));
+  EXPECT_EQ(Requests(), (std::vector<std::string>{"Navigate()", "Navigate()"}));
 }
 
 TEST_F(CommandsTest, RealKeysInTheAddressBox) {
@@ -87,7 +87,7 @@ TEST_F(CommandsTest, RealKeysInTheAddressBox) {
     views.log.clear();
     test::PressKey(w, row.keyval, row.modifiers);
     test::RunFor(10);
-    EXPECT_EQ(views.log, row.navigates ? std::vector<std::string>{"Navigate(example.org)"}
+    EXPECT_EQ(Requests(), row.navigates ? std::vector<std::string>{"Navigate(example.org)"}
                                        : std::vector<std::string>{});
   }
   // The key goes on to the box: the letter was typed.
@@ -133,7 +133,7 @@ TEST_F(CommandsTest, DialogsAreSingleAndDoNotBlock) {
   // The window stays usable while both are open.
   views.log.clear();
   w.Command3.clicked();
-  EXPECT_EQ(views.log, std::vector<std::string>{"Stop"});
+  EXPECT_EQ(Requests(), std::vector<std::string>{"Stop"});
 
   colours->close();
   EXPECT_TRUE(RunUntil([&] { return program.ColourDialog() == nullptr; }));

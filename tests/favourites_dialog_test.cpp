@@ -16,7 +16,10 @@ class FavouritesDialogTest : public test::ProgramTest {
  protected:
   std::string Favourites() const { return folder / "Favorites"; }
   std::string Read(const std::string& name) const { return folder.Read("Favorites/" + name); }
-  void Write(const std::string& name, const std::string& bytes) const { folder.Write("Favorites/" + name, bytes); }
+  void Write(const std::string& name, const std::string& bytes) const {
+    g_mkdir_with_parents(Favourites().c_str(), 0700);
+    folder.Write("Favorites/" + name, bytes);
+  }
 
   Form3& Open(Form1& from) {
     from.Command11.clicked();
@@ -72,7 +75,7 @@ TEST_F(FavouritesDialogTest, OkOpensTheFavouriteInThePrimaryWindow) {
   views.log.clear();
   d.Command1.clicked();
   ASSERT_TRUE(Closed());
-  EXPECT_TRUE(views.log.empty());
+  EXPECT_TRUE(Requests().empty());
 
   Form3& d2 = Open(second);
   ASSERT_TRUE(d2.File1.Select("Site.url"));
@@ -80,7 +83,7 @@ TEST_F(FavouritesDialogTest, OkOpensTheFavouriteInThePrimaryWindow) {
   d2.Command1.clicked();
   ASSERT_TRUE(Closed());
   EXPECT_EQ(primary.AddressText(), "http://site.example/?a=b");
-  EXPECT_EQ(views.log, std::vector<std::string>{"Navigate(http://site.example/?a=b)"});
+  EXPECT_EQ(Requests(), std::vector<std::string>{"Navigate(http://site.example/?a=b)"});
   EXPECT_EQ(ViewOf(primary).navigated_while_mapped.size(), 2u);
   EXPECT_EQ(second.AddressText(), "http://");
 }
@@ -224,7 +227,7 @@ TEST_F(FavouritesDialogTest, AfterThePrimaryWindowHasClosed) {
   views.log.clear();
   d.Command1.clicked();
   EXPECT_TRUE(Closed());
-  EXPECT_TRUE(views.log.empty());
+  EXPECT_TRUE(Requests().empty());
   EXPECT_EQ(second.AddressText(), "http://");
 }
 

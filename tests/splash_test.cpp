@@ -46,7 +46,7 @@ struct SplashRun {
       });
       splash->signal_map().connect([&] {
         Glib::signal_idle().connect_once([&] {
-          splash_size = Gdk::Rectangle(0, 0, splash->get_width(), splash->get_height());
+          splash_size = Gdk::Rectangle(0, 0, splash->get_allocated_width(), splash->get_allocated_height());
           during(*splash, *program);
         });
       });

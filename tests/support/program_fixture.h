@@ -30,6 +30,15 @@ class ProgramTest : public testing::Test {
     return window;
   }
 
+  // The web-view requests logged so far, without the size changes.
+  std::vector<std::string> Requests() const {
+    std::vector<std::string> requests;
+    for (const std::string& entry : views.log) {
+      if (entry.rfind("Width(", 0) != 0 && entry.rfind("Height(", 0) != 0) requests.push_back(entry);
+    }
+    return requests;
+  }
+
   FakeWebView& ViewOf(const Form1& window) { return static_cast<FakeWebView&>(window.WebBrowser1); }
 
   TempFolder folder;
