@@ -5,7 +5,6 @@
 #include <webkit2/webkit2.h>
 
 #include <array>
-#include <cstring>
 #include <string_view>
 #include <sys/stat.h>
 
@@ -103,7 +102,15 @@ class WebKitView : public WebView {
 
   void GoHome() override { webkit_web_view_load_uri(view_, kHomePage); }
   void Stop() override { webkit_web_view_stop_loading(view_); }
-  void Refresh() override { webkit_web_view_reload(view_); }
+  void Refresh() override {
+    // After its web process has ended the view would reload an older page: load the last
+    // address shown instead.
+    if (process_ended_ && !location_.empty()) {
+      webkit_web_view_load_uri(view_, location_.c_str());
+    } else {
+      webkit_web_view_reload(view_);
+    }
+  }
   std::string LocationURL() const override { return location_; }
 
   void SetWidth(float twips) override {
@@ -143,6 +150,7 @@ class WebKitView : public WebView {
     switch (event) {
       case WEBKIT_LOAD_STARTED:
         self->failed_ = false;
+        self->process_ended_ = false;
         self->SetStatus(std::string("Opening page ") + (uri ? uri : "") + "...");
         break;
       case WEBKIT_LOAD_REDIRECTED:
@@ -185,6 +193,7 @@ class WebKitView : public WebView {
   }
 
   static void OnProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReason reason, WebKitView* self) {
+    self->process_ended_ = true;
     self->SetStatus(reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
                         ? "The page used too much memory and was closed. Press Refresh to load it again."
                         : "The page stopped working. Press Refresh to load it again.");
@@ -197,6 +206,7 @@ class WebKitView : public WebView {
   std::string status_;
   bool over_link_ = false;
   bool failed_ = false;
+  bool process_ended_ = false;
   float width_ = 0;
   float height_ = 0;
 };

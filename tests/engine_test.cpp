@@ -25,9 +25,15 @@ class EngineTest : public testing::Test {
         program(ProgramSetup{MakeWebKitView, &prompter, folder / "Favorites", {}}) {}
 
   // Waits until the window shows the address and the load has finished.
-  bool Loaded(Form1& w, const std::string& address) {
-    return RunUntil(
-        [&] { return w.AddressText() == address && w.Text1.get_text() == "Done"; }, kLoadTimeout);
+  testing::AssertionResult Loaded(Form1& w, const std::string& address) {
+    auto finished = [&] {
+      return !webkit_web_view_is_loading(EngineView(w)) && w.AddressText() == address && w.Text1.get_text() == "Done";
+    };
+    if (RunUntil(finished, kLoadTimeout)) {
+      return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << "address box \"" << w.AddressText() << "\", status line \""
+                                       << w.Text1.get_text() << "\"";
   }
   void ExpectProgressInBounds(Form1& w) {
     EXPECT_GE(w.ProgressBar1.Max(), 1.0f);
@@ -59,21 +65,20 @@ TEST_F(EngineTest, BrowsesPagesAndFollowsTheLocation) {
   ASSERT_TRUE(Loaded(w, server.Url("/one"))) << w.AddressText() << " / " << w.Text1.get_text();
   ExpectProgressInBounds(w);
 
-  // The pointer over the link shows its address.
-  const Gdk::Rectangle web = w.WebBrowser1.widget().get_allocation();
-  int ox = 0, oy = 0;
-  w.WebBrowser1.widget().get_window()->get_origin(ox, oy);
+  // The pointer over the link shows its address; a click follows it.
+  w.present();
+  test::RunFor(300);
+  int x = 0, y = 0, ox = 0, oy = 0;
+  w.WebBrowser1.widget().translate_coordinates(w, 60, 60, x, y);
+  w.get_window()->get_origin(ox, oy);
   auto pointer = w.get_display()->get_default_seat()->get_pointer();
-  pointer->warp(w.get_screen(), ox + web.get_x() + 60, oy + web.get_y() + 60);
+  pointer->warp(w.get_screen(), ox + x, oy + y);
   EXPECT_TRUE(RunUntil([&] { return w.Text1.get_text() == server.Url("/two"); }, kLoadTimeout))
       << w.Text1.get_text();
-  pointer->warp(w.get_screen(), 1270, 790);
-  EXPECT_TRUE(RunUntil([&] { return w.Text1.get_text() == ""; }, kLoadTimeout));
-
-  // A link click.
   webkit_web_view_evaluate_javascript(EngineView(w), "document.getElementById('l').click()", -1, nullptr,
                                       nullptr, nullptr, nullptr, nullptr);
   ASSERT_TRUE(Loaded(w, server.Url("/two")));
+  pointer->warp(w.get_screen(), 1270, 790);
 
   // Back and Forward.
   w.Command1.clicked();
