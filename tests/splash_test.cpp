@@ -25,6 +25,7 @@ struct SplashRun {
   test::TempFolder folder;
   Clock::time_point started, primary_shown, splash_closed;
   bool primary_visible_when_splash_closed = false;
+  std::vector<bool> navigated_while_mapped;  // of the primary window's web view
   Gdk::Rectangle splash_size;
   std::size_t windows_at_end = 0;
 
@@ -36,13 +37,13 @@ struct SplashRun {
       program = std::make_unique<Program>(ProgramSetup{[this] { return views.Make(); }, &prompter, folder.path(), app});
       started = Clock::now();
       splash = std::make_unique<frmSplash>([&] {
-        Form1& primary = program->OpenPrimaryWindow();
+        program->OpenPrimaryWindow();
         primary_shown = Clock::now();
-        primary.signal_map().connect([] {});
       });
       splash->signal_hide().connect([&] {
         splash_closed = Clock::now();
         primary_visible_when_splash_closed = program->Primary() && program->Primary()->get_mapped();
+        if (!views.made.empty()) navigated_while_mapped = views.made[0]->navigated_while_mapped;
       });
       splash->signal_map().connect([&] {
         Glib::signal_idle().connect_once([&] {
@@ -89,7 +90,7 @@ TEST(Splash, OpensThePrimaryWindowAfterItsTimeThenCloses) {
   EXPECT_TRUE(run.primary_visible_when_splash_closed);
   EXPECT_GE(Ms(run.splash_closed - run.primary_shown), 0);
   ASSERT_EQ(run.views.made.size(), 1u);
-  EXPECT_EQ(run.views.made[0]->navigated_while_mapped, std::vector<bool>{false});
+  EXPECT_EQ(run.navigated_while_mapped, std::vector<bool>{false});
   EXPECT_EQ(run.windows_at_end, 0u);
 }
 

@@ -44,7 +44,8 @@ class FakeWebView : public WebView {
   float height_ = 0;
 };
 
-// Makes fake web views and keeps track of them, one shared log for all.
+// Makes fake web views and keeps track of them, one shared log for all. A view goes with its
+// window.
 struct FakeWebViews {
   std::vector<std::string> log;
   std::vector<FakeWebView*> made;
