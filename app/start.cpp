@@ -16,6 +16,8 @@
 
 namespace kivo {
 
+namespace {
+
 std::string DefaultFavouritesFolder() {
   gchar* folder = g_build_filename(g_get_user_data_dir(), "kivo-browser", "Favorites", nullptr);
   std::string result = folder;
@@ -23,7 +25,9 @@ std::string DefaultFavouritesFolder() {
   return result;
 }
 
-int RunKivoBrowser(int argc, char** argv) {
+}  // namespace
+
+int RunKivoBrowser(int argc, char** argv, const std::function<void(Program&, Form1&)>& primary_opened) {
   // No single-instance hand-over: a second start is a second program.
   auto app = Gtk::Application::create("org.kivo.Browser", Gio::APPLICATION_NON_UNIQUE);
   GtkPrompter prompter;
@@ -36,7 +40,10 @@ int RunKivoBrowser(int argc, char** argv) {
     StartWebEngine();
     program = std::make_unique<Program>(
         ProgramSetup{MakeWebKitView, &prompter, DefaultFavouritesFolder(), app});
-    splash = std::make_unique<frmSplash>([&] { program->OpenPrimaryWindow(); });
+    splash = std::make_unique<frmSplash>([&] {
+      Form1& primary = program->OpenPrimaryWindow();
+      if (primary_opened) primary_opened(*program, primary);
+    });
     app->add_window(*splash);
     splash->show();
     // While the splash shows, start the engine's processes so the home page comes up quickly.

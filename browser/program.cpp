@@ -37,6 +37,12 @@ Form1& Program::OpenBrowserWindow() {
   return *window;
 }
 
+std::vector<Form1*> Program::BrowserWindows() const {
+  std::vector<Form1*> windows;
+  for (const auto& window : windows_) windows.push_back(window.get());
+  return windows;
+}
+
 Form1& Program::OpenPrimaryWindow() {
   Form1& window = OpenBrowserWindow();
   primary_ = &window;

@@ -6,6 +6,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "browser/web_view.h"
 #include "platform/prompts.h"
@@ -49,6 +50,8 @@ class Program {
   Prompter& prompter() const { return *setup_.prompter; }
   const std::string& favourites_folder() const { return setup_.favourites_folder; }
   std::size_t OpenBrowserWindows() const { return windows_.size(); }
+  // The open browser windows, oldest first.
+  std::vector<Form1*> BrowserWindows() const;
 
  private:
   // Lets the application keep the program running while the window is open; `closed` runs

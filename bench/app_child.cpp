@@ -1,0 +1,116 @@
+// The program itself, started as its entry point starts it, watched from inside.
+#include <glibmm/main.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+#include "app/start.h"
+#include "browser/browser_window.h"
+#include "browser/program.h"
+#include "children.h"
+#include "measure.h"
+
+namespace kivo::bench {
+
+namespace {
+
+void WaitForQuit() {
+  char line[64];
+  [[maybe_unused]] char* read = std::fgets(line, sizeof line, stdin);
+}
+
+// Waits until the window's web view reports that the load it starts has finished: "Done"
+// after an "Opening page" text.
+bool WaitForDone(Form1& window, const std::function<void()>& start) {
+  bool opening = false, done = false;
+  sigc::connection watch = window.WebBrowser1.StatusTextChange.connect([&](const std::string& text) {
+    if (text.rfind("Opening page", 0) == 0) opening = true;
+    if (text == "Done" && opening) done = true;
+  });
+  start();
+  const bool held = RunUntil([&] { return done; });
+  watch.disconnect();
+  return held;
+}
+
+void Navigate(Form1& window) {
+  PageServer server;
+  for (int i = 0; i < kNavigations; ++i) {
+    const std::string url = server.Url(kBenchPages[i % 2]);
+    const std::int64_t start = Now();
+    WaitForDone(window, [&] {
+      window.SetAddressText(url);
+      window.cboURL_KeyDown(13, 0);
+    });
+    Report("nav " + std::to_string(Now() - start));
+  }
+}
+
+void OpenWindows(Program& program) {
+  RunUntil([] { return false; }, 1500);
+  Report("ready 1");
+  WaitForQuit();
+  for (int i = 0; i < 4; ++i) {
+    program.BrowserWindows().back()->OpenNewWindow();
+    RunUntil([&] { return program.BrowserWindows().back()->Text1.get_text() == "Done"; });
+  }
+  RunUntil([] { return false; }, 1500);
+  Report("ready 5");
+}
+
+// Opens and closes windows many times over; memory should come back.
+void Churn(Program& program) {
+  RunUntil([] { return false; }, 1500);
+  Report("ready before");
+  WaitForQuit();
+  for (int i = 0; i < 100; ++i) {
+    Form1& opener = *program.BrowserWindows().front();
+    opener.OpenNewWindow();
+    Form1& opened = *program.BrowserWindows().back();
+    RunUntil([&] { return opened.Text1.get_text() == "Done"; });
+    opened.Quit_Click(4);
+    RunUntil([&] { return program.OpenBrowserWindows() == 1; });
+  }
+  RunUntil([] { return false; }, 3000);
+  Report("ready after");
+}
+
+}  // namespace
+
+int RunApp(const std::string& scenario) {
+  char name[] = "kivo-browser";
+  char* argv[] = {name, nullptr};
+  return RunKivoBrowser(1, argv, [scenario](Program& program, Form1& primary) {
+    primary.signal_map_event().connect(
+        [](GdkEventAny*) {
+          Report("mapped " + std::to_string(Now()));
+          return false;
+        },
+        false);
+    auto done = std::make_shared<sigc::connection>();
+    *done = primary.WebBrowser1.StatusTextChange.connect([&program, &primary, scenario, done](const std::string& text) {
+      if (text != "Done") return;
+      Report("loaded " + std::to_string(Now()));
+      done->disconnect();
+      Glib::signal_idle().connect_once([&program, &primary, scenario] {
+        if (scenario == "navigate") {
+          Navigate(primary);
+          Report("ready");
+        } else if (scenario == "windows") {
+          OpenWindows(program);
+        } else if (scenario == "churn") {
+          Churn(program);
+        } else {
+          RunUntil([] { return false; }, 1000);
+          Report("ready");
+        }
+        WaitForQuit();
+        Report("end");
+        for (Form1* window : program.BrowserWindows()) window->close();
+      });
+    });
+  });
+}
+
+}  // namespace kivo::bench

@@ -1,0 +1,106 @@
+// The baseline: a bare WebKitGTK window, with none of the program's code but its pictures and
+// home page, served under the same scheme.
+#include <gio/gio.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "children.h"
+#include "measure.h"
+#include "platform/resources.h"
+
+namespace kivo::bench {
+
+namespace {
+
+void Serve(WebKitURISchemeRequest* request, gpointer) {
+  const std::string path = webkit_uri_scheme_request_get_path(request);
+  const std::string resource = path == "home" ? "/org/kivo/browser/pages/home.html"
+                                              : "/org/kivo/browser/icons/kivo-browser-128.png";
+  GBytes* bytes = g_resources_lookup_data(resource.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(g_bytes_get_size(bytes)),
+                                   path == "home" ? "text/html" : "image/png");
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+struct BareWindow {
+  GtkWidget* window;
+  WebKitWebView* view;
+  bool loaded = false;
+  bool mapped = false;
+};
+
+BareWindow* OpenWindow(const char* uri) {
+  auto* bare = new BareWindow;
+  bare->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_maximize(GTK_WINDOW(bare->window));  // as large as the program's window
+  bare->view = WEBKIT_WEB_VIEW(webkit_web_view_new());
+  gtk_container_add(GTK_CONTAINER(bare->window), GTK_WIDGET(bare->view));
+  g_signal_connect(bare->view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, BareWindow* self) {
+                     if (event == WEBKIT_LOAD_FINISHED) self->loaded = true;
+                   }), bare);
+  g_signal_connect(bare->window, "map-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, BareWindow* self) {
+                     self->mapped = true;
+                     return FALSE;
+                   }), bare);
+  webkit_web_view_load_uri(bare->view, uri);
+  gtk_widget_show_all(bare->window);
+  return bare;
+}
+
+void WaitForQuit() {
+  char line[64];
+  [[maybe_unused]] char* read = std::fgets(line, sizeof line, stdin);
+}
+
+}  // namespace
+
+int RunBare(const std::string& scenario) {
+  gtk_init(nullptr, nullptr);
+  RegisterResources();
+  WebKitWebContext* context = webkit_web_context_get_default();
+  webkit_web_context_set_sandbox_enabled(context, TRUE);
+  webkit_web_context_register_uri_scheme(context, "kivo", Serve, nullptr, nullptr);
+
+  BareWindow* first = OpenWindow("kivo:home");
+  RunUntil([&] { return first->mapped; });
+  Report("mapped " + std::to_string(Now()));
+  RunUntil([&] { return first->loaded; });
+  Report("loaded " + std::to_string(Now()));
+
+  if (scenario == "navigate") {
+    PageServer server;
+    for (int i = 0; i < kNavigations; ++i) {
+      const std::string url = server.Url(kBenchPages[i % 2]);
+      first->loaded = false;
+      const std::int64_t start = Now();
+      webkit_web_view_load_uri(first->view, url.c_str());
+      RunUntil([&] { return first->loaded; });
+      Report("nav " + std::to_string(Now() - start));
+    }
+    Report("ready");
+  } else if (scenario == "windows") {
+    RunUntil([] { return false; }, 1500);
+    Report("ready 1");
+    WaitForQuit();
+    std::vector<BareWindow*> more;
+    for (int i = 0; i < 4; ++i) {
+      more.push_back(OpenWindow("kivo:home"));
+      RunUntil([&] { return more.back()->loaded; });
+    }
+    RunUntil([] { return false; }, 1500);
+    Report("ready 5");
+  } else {
+    RunUntil([] { return false; }, 1000);
+    Report("ready");
+  }
+  WaitForQuit();
+  Report("end");
+  return 0;
+}
+
+}  // namespace kivo::bench

@@ -1,0 +1,76 @@
+// The favourites dialog's Load with a large folder, and reading one favourite.
+#include <glib.h>
+#include <gtk/gtk.h>
+#include <gtkmm/main.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "children.h"
+#include "favourites/favourite_file.h"
+#include "favourites/favourites_dialog.h"
+#include "measure.h"
+#include "platform/resources.h"
+#include "platform/style.h"
+
+namespace kivo::bench {
+
+namespace {
+
+class SilentPrompter : public Prompter {
+ public:
+  Answer MessageBox(Gtk::Window*, const Message&) override { return Answer::No; }
+  std::string InputBox(Gtk::Window*, const std::string&, const std::string&) override { return ""; }
+};
+
+std::int64_t Median(std::vector<std::int64_t> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+}  // namespace
+
+int RunFavourites() {
+  gtk_init(nullptr, nullptr);
+  Gtk::Main::init_gtkmm_internals();
+  RegisterResources();
+  InstallStyle();
+
+  gchar* made = g_dir_make_tmp("kivo-bench-XXXXXX", nullptr);
+  const std::string folder = made;
+  g_free(made);
+  constexpr int kFavourites = 10000;
+  for (int i = 0; i < kFavourites; ++i) {
+    WriteFavourite(folder + "/Favourite " + std::to_string(i) + ".url", "http://example.org/" + std::to_string(i));
+  }
+
+  SilentPrompter prompter;
+  std::vector<std::int64_t> loads;
+  for (int run = 0; run < 5; ++run) {
+    Form3 dialog([]() -> FavouritesTarget* { return nullptr; }, prompter, folder);
+    const std::int64_t start = Now();
+    dialog.show();  // Load lists the folder
+    const std::int64_t loaded = Now();
+    RunUntil([&] { return dialog.get_mapped(); });
+    loads.push_back(loaded - start);
+    if (dialog.File1.Names().size() != kFavourites) Report("error: the list is short");
+  }
+  Report("favourites-load " + std::to_string(Median(loads)));
+
+  std::vector<std::int64_t> reads;
+  const std::string one = folder + "/Favourite 5000.url";
+  for (int i = 0; i < 1000; ++i) {
+    const std::int64_t start = Now();
+    const std::string address = ReadFavourite(one);
+    reads.push_back(Now() - start);
+    if (address.empty()) Report("error: empty address");
+  }
+  Report("favourite-read " + std::to_string(Median(reads)));
+
+  Report("end");
+  const std::string command = "rm -rf '" + folder + "'";
+  return std::system(command.c_str()) == 0 ? 0 : 1;
+}
+
+}  // namespace kivo::bench

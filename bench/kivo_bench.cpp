@@ -1,0 +1,156 @@
+// Prints the program's start-up, navigation, memory and favourites figures beside a bare
+// WebKitGTK window's, measured in the same run. Needs a display; see bench/README.md.
+//
+//   kivo-bench              every figure, side by side
+//   kivo-bench app|bare S   one scenario S of the program or of the bare window (a child run)
+//   kivo-bench favourites   the favourites figures alone
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "children.h"
+#include "measure.h"
+
+namespace kivo::bench {
+namespace {
+
+// One child run: its reports by name, and the process tree's memory at each "ready".
+struct ChildRun {
+  std::multimap<std::string, std::int64_t> values;
+  std::map<std::string, long> pss_kib;  // by what follows "ready"
+  std::int64_t spawned = 0;
+
+  std::int64_t Value(const std::string& name) const {
+    auto it = values.find(name);
+    return it == values.end() ? -1 : it->second;
+  }
+  std::vector<std::int64_t> All(const std::string& name) const {
+    std::vector<std::int64_t> all;
+    for (auto [it, end] = values.equal_range(name); it != end; ++it) all.push_back(it->second);
+    return all;
+  }
+};
+
+ChildRun Spawn(const std::vector<std::string>& args) {
+  int to_child[2], from_child[2];
+  if (pipe(to_child) != 0 || pipe(from_child) != 0) std::exit(2);
+  ChildRun run;
+  run.spawned = Now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(to_child[0], 0);
+    dup2(from_child[1], 1);
+    close(to_child[1]);
+    close(from_child[0]);
+    std::vector<char*> argv{const_cast<char*>("kivo-bench")};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv("/proc/self/exe", argv.data());
+    _exit(127);
+  }
+  close(to_child[0]);
+  close(from_child[1]);
+  FILE* in = fdopen(from_child[0], "r");
+  char line[256];
+  while (std::fgets(line, sizeof line, in)) {
+    std::string text(line);
+    text.erase(text.find_last_not_of("\r\n") + 1);
+    const auto space = text.find(' ');
+    const std::string name = text.substr(0, space);
+    const std::string rest = space == std::string::npos ? "" : text.substr(space + 1);
+    if (name == "end") break;  // the engine's helpers may hold the pipe open a while longer
+    if (name == "ready") {
+      run.pss_kib[rest] = TreePssKiB(pid);
+      [[maybe_unused]] auto written = write(to_child[1], "\n", 1);
+    } else if (name == "error:") {
+      std::fprintf(stderr, "%s\n", text.c_str());
+    } else if (!rest.empty()) {
+      run.values.emplace(name, std::stoll(rest));
+    }
+  }
+  fclose(in);
+  close(to_child[1]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return run;
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return -1;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+double Ms(std::int64_t us) { return static_cast<double>(us) / 1000.0; }
+double MiB(long kib) { return static_cast<double>(kib) / 1024.0; }
+
+void Row(const char* figure, double ours, double bare, const char* unit, const char* target) {
+  std::printf("%-44s %10.1f %10.1f %-4s %8s  %s\n", figure, ours,
+              bare, unit, bare > 0 ? (std::to_string(ours / bare).substr(0, 5) + "x").c_str() : "-", target);
+}
+
+int RunAll() {
+  constexpr int kRuns = 3;
+  std::printf("%-44s %10s %10s %-4s %8s  %s\n", "figure", "kivo", "bare", "unit", "ratio", "target");
+
+  std::vector<double> start_to_map, map_to_load, bare_start_to_load, bare_start_to_map;
+  std::vector<double> pss, bare_pss;
+  for (int i = 0; i < kRuns; ++i) {
+    const ChildRun app = Spawn({"app", "start"});
+    const ChildRun bare = Spawn({"bare", "start"});
+    start_to_map.push_back(Ms(app.Value("mapped") - app.spawned));
+    map_to_load.push_back(Ms(std::max<std::int64_t>(0, app.Value("loaded") - app.Value("mapped"))));
+    bare_start_to_map.push_back(Ms(bare.Value("mapped") - bare.spawned));
+    bare_start_to_load.push_back(Ms(bare.Value("loaded") - bare.spawned));
+    pss.push_back(MiB(app.pss_kib.at("")));
+    bare_pss.push_back(MiB(bare.pss_kib.at("")));
+  }
+  Row("start to window mapped (splash 1.5 s)", Median(start_to_map), Median(bare_start_to_map), "ms", "");
+  Row("window mapped to homepage loaded", Median(map_to_load), Median(bare_start_to_load), "ms",
+      "<= 0.15x bare start-to-load");
+  Row("memory after the homepage (PSS, tree)", Median(pss), Median(bare_pss), "MiB", "");
+
+  const ChildRun app_nav = Spawn({"app", "navigate"});
+  const ChildRun bare_nav = Spawn({"bare", "navigate"});
+  auto navigations = [](const ChildRun& run) {
+    std::vector<double> ms;
+    for (std::int64_t us : run.All("nav")) ms.push_back(Ms(us));
+    if (ms.size() > 4) ms.erase(ms.begin(), ms.begin() + 4);  // the first loads warm the cache
+    return Median(ms);
+  };
+  Row("Enter to loopback page loaded (median)", navigations(app_nav), navigations(bare_nav), "ms", "<= 1.05x");
+
+  const ChildRun app_windows = Spawn({"app", "windows"});
+  const ChildRun bare_windows = Spawn({"bare", "windows"});
+  Row("memory, one window (PSS, tree)", MiB(app_windows.pss_kib.at("1")), MiB(bare_windows.pss_kib.at("1")), "MiB", "");
+  Row("memory, five windows (PSS, tree)", MiB(app_windows.pss_kib.at("5")), MiB(bare_windows.pss_kib.at("5")), "MiB", "");
+  Row("memory each further window adds", MiB(app_windows.pss_kib.at("5") - app_windows.pss_kib.at("1")) / 4,
+      MiB(bare_windows.pss_kib.at("5") - bare_windows.pss_kib.at("1")) / 4, "MiB", "<= 40 MiB");
+
+  const ChildRun churn = Spawn({"app", "churn"});
+  Row("memory after 100 New + Quit, vs before", MiB(churn.pss_kib.at("after")), MiB(churn.pss_kib.at("before")), "MiB",
+      "<= 1.10x");
+
+  const ChildRun favourites = Spawn({"favourites"});
+  Row("favourites dialog Load, 10,000 favourites", Ms(favourites.Value("favourites-load")), 0, "ms", "<= 100 ms");
+  Row("reading one favourite", static_cast<double>(favourites.Value("favourite-read")), 0, "us", "< 1000 us");
+  return 0;
+}
+
+}  // namespace
+}  // namespace kivo::bench
+
+int main(int argc, char** argv) {
+  using namespace kivo::bench;
+  if (argc >= 3 && std::strcmp(argv[1], "app") == 0) return RunApp(argv[2]);
+  if (argc >= 3 && std::strcmp(argv[1], "bare") == 0) return RunBare(argv[2]);
+  if (argc >= 2 && std::strcmp(argv[1], "favourites") == 0) return RunFavourites();
+  return RunAll();
+}

@@ -1,0 +1,117 @@
+#include "measure.h"
+
+#include <glib.h>
+#include <libsoup/soup.h>
+
+#include <cstdio>
+#include <dirent.h>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <vector>
+
+namespace kivo::bench {
+
+std::int64_t Now() { return g_get_monotonic_time(); }
+
+namespace {
+
+long PssKiB(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
+  std::string key;
+  long value = 0;
+  while (in >> key) {
+    if (key == "Pss:") {
+      in >> value;
+      return value;
+    }
+    in.ignore(1 << 20, '\n');
+  }
+  return 0;
+}
+
+std::map<pid_t, std::vector<pid_t>> Children() {
+  std::map<pid_t, std::vector<pid_t>> children;
+  DIR* proc = opendir("/proc");
+  while (dirent* entry = readdir(proc)) {
+    const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+    if (pid <= 0) continue;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 2));
+    char state;
+    pid_t parent;
+    rest >> state >> parent;
+    children[parent].push_back(pid);
+  }
+  closedir(proc);
+  return children;
+}
+
+}  // namespace
+
+long TreePssKiB(pid_t root) {
+  const auto children = Children();
+  long total = 0;
+  std::vector<pid_t> todo{root};
+  while (!todo.empty()) {
+    const pid_t pid = todo.back();
+    todo.pop_back();
+    total += PssKiB(pid);
+    if (auto it = children.find(pid); it != children.end()) todo.insert(todo.end(), it->second.begin(), it->second.end());
+  }
+  return total;
+}
+
+void Report(const std::string& line) {
+  std::fputs((line + "\n").c_str(), stdout);
+  std::fflush(stdout);
+}
+
+bool RunUntil(const std::function<bool()>& done, int timeout_ms) {
+  const std::int64_t deadline = Now() + std::int64_t{timeout_ms} * 1000;
+  // A ticking source, so the wait wakes up to look at the clock when nothing else happens.
+  const guint tick = g_timeout_add(5, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+  bool held = true;
+  while (!done()) {
+    if (Now() > deadline) {
+      held = false;
+      break;
+    }
+    g_main_context_iteration(nullptr, TRUE);
+  }
+  g_source_remove(tick);
+  return held;
+}
+
+namespace {
+
+void ServePage(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer) {
+  const std::string body = std::string("<!DOCTYPE html><html><head><title>") + path +
+                           "</title></head><body><h1>Page " + path + "</h1><p>A small page.</p></body></html>";
+  soup_server_message_set_status(message, 200, nullptr);
+  soup_server_message_set_response(message, "text/html", SOUP_MEMORY_COPY, body.data(), body.size());
+}
+
+}  // namespace
+
+PageServer::PageServer() {
+  SoupServer* soup = soup_server_new(nullptr, nullptr);
+  soup_server_add_handler(soup, nullptr, ServePage, nullptr, nullptr);
+  soup_server_listen_local(soup, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, nullptr);
+  GSList* uris = soup_server_get_uris(soup);
+  port = static_cast<unsigned>(g_uri_get_port(static_cast<GUri*>(uris->data)));
+  g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+  server = soup;
+}
+
+PageServer::~PageServer() { g_object_unref(static_cast<SoupServer*>(server)); }
+
+std::string PageServer::Url(const std::string& path) const {
+  return "http://127.0.0.1:" + std::to_string(port) + path;
+}
+
+}  // namespace kivo::bench

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace kivo::bench {
+
+// Monotonic time in microseconds, the same clock in every process.
+std::int64_t Now();
+
+// Proportional set size of a process and all its descendants, in KiB.
+long TreePssKiB(pid_t root);
+
+// Prints one line to stdout at once: the parent reads it while the child runs.
+void Report(const std::string& line);
+
+// Runs the event loop until `done` holds or `timeout_ms` passes; returns whether it held.
+bool RunUntil(const std::function<bool()>& done, int timeout_ms = 30000);
+
+// A loopback web server on the default main context with two small pages, /a and /b.
+struct PageServer {
+  PageServer();
+  ~PageServer();
+  std::string Url(const std::string& path) const;
+  void* server;
+  unsigned port;
+};
+
+// The pages the navigation benchmark alternates between.
+inline const char* const kBenchPages[] = {"/a", "/b"};
+inline constexpr int kNavigations = 40;
+
+}  // namespace kivo::bench
