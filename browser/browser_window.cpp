@@ -1,5 +1,6 @@
 #include "browser/browser_window.h"
 
+#include <atkmm/object.h>
 #include <gdkmm/pixbuf.h>
 
 #include <string>
@@ -106,6 +107,11 @@ Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
   cboURL.get_style_context()->add_class("kivo-small");
   cboURL.get_entry()->set_text(kDefaultAddressText);
   ProgressBar1.get_style_context()->add_class("kivo-small");
+  // What a screen reader calls the controls that have no caption.
+  cboURL.get_entry()->get_accessible()->set_name("Address");
+  cboURL.get_accessible()->set_name("Address");
+  Text1.get_accessible()->set_name("Status");
+  ProgressBar1.get_accessible()->set_name("Page loading progress");
 
   const ControlPlace places[] = {
       {&Command1, 120, 0, 615, 855, 2},

@@ -78,6 +78,15 @@ std::string FavouriteText(std::string_view address) {
 }
 
 std::optional<std::string> FavouriteAddress(std::string_view bytes) {
+  // A NUL byte cannot be part of an address, and a text shown in the window would end at it.
+  std::string without_nul;
+  if (bytes.find('\0') != std::string_view::npos) {
+    without_nul.reserve(bytes.size());
+    for (char c : bytes) {
+      if (c != '\0') without_nul.push_back(c);
+    }
+    bytes = without_nul;
+  }
   std::string decoded;
   if (!g_utf8_validate(bytes.data(), static_cast<gssize>(bytes.size()), nullptr)) {
     decoded = FromWindows1252(bytes);

@@ -119,6 +119,26 @@ TEST_F(BrowserWindowTest, LoadSetsTooltipsInOrderThenOpensTheHomepageBeforeShowi
   }
 }
 
+TEST_F(BrowserWindowTest, EveryCommandHasAnAccessibleName) {
+  Form1& w = OpenPrimary();
+  const std::pair<Gtk::Widget*, const char*> expected[] = {
+      {&w.Command1, "Back"},      {&w.Command2, "Forward"},  {&w.Command3, "Stop"},
+      {&w.Command4, "Home"},      {&w.Command5, "Search"},   {&w.Command6, "Refresh"},
+      {&w.Command7, "Color"},     {&w.Command8, "New"},      {&w.Command9, "Go"},
+      {&w.Command10, "bolto"},    {&w.Command11, "Favorites"}, {&w.cboURL, "Address"},
+      {w.cboURL.get_entry(), "Address"}, {&w.Text1, "Status"}, {&w.File, "File"},
+      {&w.New, "New"},            {&w.About, "About"},       {&w.Quit, "Quit"},
+      {&w.Navigate, "Navigate"},  {&w.Back, "Back"},         {&w.Forward, "Forward"},
+      {&w.Stop, "Stop"},          {&w.Refresh, "Refresh"},   {&w.Home, "Home"},
+  };
+  for (const auto& [widget, name] : expected) {
+    SCOPED_TRACE(name);
+    AtkObject* accessible = gtk_widget_get_accessible(widget->gobj());
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_STREQ(atk_object_get_name(accessible), name);
+  }
+}
+
 TEST_F(BrowserWindowTest, WebViewFollowsTheClientArea) {
   Form1& w = OpenPrimary();
   test::FakeWebView& view = ViewOf(w);

@@ -42,6 +42,7 @@ const ReaderCase kReaderCases[] = {
     {"last line without its end", "[InternetShortcut]\r\nURL=http://j/", "http://j/"},
     {"empty second line", "x\r\n\r\nmore\r\n", ""},
     {"Windows-1252 bytes", "[InternetShortcut]\r\nURL=http://k/caf\xE9\x80\r\n", "http://k/caf\xC3\xA9\xE2\x82\xAC"},
+    {"NUL bytes dropped", std::string("[InternetShortcut]\r\nURL=http://l/\0x\r\n", 37), "http://l/x"},
     {"one line only", "[InternetShortcut]\r\n", nullptr},
     {"one line without end", "[InternetShortcut]", nullptr},
     {"empty file", "", nullptr},
