@@ -3,6 +3,8 @@
 #include <gdkmm/seat.h>
 #include <webkit2/webkit2.h>
 
+#include <random>
+
 #include "browser/webkit_view.h"
 #include "support/gtk_helpers.h"
 #include "support/loopback_server.h"
@@ -110,6 +112,43 @@ TEST_F(EngineTest, SurvivesTheEndOfItsWebProcess) {
   w.Command6.clicked();  // Refresh brings the page back
   ASSERT_TRUE(Loaded(w, server.Url("/two")));
   EXPECT_TRUE(w.get_visible());
+}
+
+// Addresses no one should type, and some that people do.
+std::vector<std::string> BadAddresses() {
+  std::vector<std::string> addresses;
+  std::mt19937 random(20261222);
+  const char* schemes[] = {"", "http://", "https://", "file://", "about:", "data:", "kivo:", "javascript:",
+                           "ftp://", "mailto:", "view-source:", "ws://", "x-unknown:", "::", "http:///"};
+  for (int i = 0; i < 1000; ++i) {
+    std::string text = schemes[i % std::size(schemes)];
+    const int kind = i % 5;
+    const std::size_t length = kind == 4 ? 100 * 1024 : random() % 64;
+    for (std::size_t j = 0; j < length; ++j) {
+      switch (kind) {
+        case 0: text.push_back(static_cast<char>(random() % 32)); break;        // control characters
+        case 1: text.push_back(static_cast<char>(0x80 + random() % 128)); break;  // bytes that are not UTF-8
+        case 2: text.push_back(static_cast<char>(random() % 256)); break;       // anything at all
+        default: text.push_back("abc/.:%?#@[]\\ "[random() % 16]); break;     // address punctuation
+      }
+    }
+    addresses.push_back(text);
+  }
+  return addresses;
+}
+
+TEST_F(EngineTest, BadAddressesDoNotHurt) {
+  Form1& w = program.OpenPrimaryWindow();
+  ASSERT_TRUE(Loaded(w, "kivo:home"));
+  for (const std::string& address : BadAddresses()) {
+    w.WebBrowser1.Navigate(address);
+    test::RunFor(1);
+  }
+  w.WebBrowser1.Stop();
+  test::RunFor(500);
+  w.SetAddressText(server.Url("/two"));
+  w.Command9.clicked();
+  ASSERT_TRUE(Loaded(w, server.Url("/two")));
 }
 
 }  // namespace

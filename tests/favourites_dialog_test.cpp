@@ -197,6 +197,14 @@ TEST_F(FavouritesDialogTest, FailuresAreReportedAndLoseNothing) {
     EXPECT_EQ(Read("Keep.url"), FavouriteText("http://kept/"));
     chmod(Favourites().c_str(), 0700);
   }
+  // A name the file system cannot take: a folder stands where the file would go.
+  g_mkdir((Favourites() + "/Taken.url").c_str(), 0700);
+  prompter.inputs = {"Taken"};
+  d.Command3.clicked();
+  EXPECT_EQ(prompter.asked.back().icon, MessageIcon::Error);
+  EXPECT_NE(prompter.asked.back().text.find("Taken"), std::string::npos);
+  EXPECT_TRUE(g_file_test((Favourites() + "/Taken.url").c_str(), G_FILE_TEST_IS_DIR));
+  g_rmdir((Favourites() + "/Taken.url").c_str());
   d.close();
   ASSERT_TRUE(Closed());
 
