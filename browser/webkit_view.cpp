@@ -5,7 +5,6 @@
 #include <webkit2/webkit2.h>
 
 #include <array>
-#include <vector>
 #include <string_view>
 #include <sys/stat.h>
 
@@ -56,12 +55,11 @@ bool IsFile(const std::string& path) {
 
 // A view loading the home page before any window asks for one; see WarmWebEngine.
 WebKitWebView* warm_view = nullptr;
-// The views of the open windows. A new view shares the web process of an existing one.
-std::vector<WebKitWebView*> live_views;
-
+// Each window's view has a web process of its own, so that a window's memory goes when it
+// closes and one page's crash leaves the other windows alone. Only the first view takes over
+// the warm view's process.
 WebKitWebView* NewView() {
-  WebKitWebView* relative = warm_view ? warm_view : (live_views.empty() ? nullptr : live_views.front());
-  GtkWidget* view = relative ? webkit_web_view_new_with_related_view(relative) : webkit_web_view_new();
+  GtkWidget* view = warm_view ? webkit_web_view_new_with_related_view(warm_view) : webkit_web_view_new();
   return WEBKIT_WEB_VIEW(g_object_ref_sink(view));
 }
 
@@ -70,7 +68,6 @@ class WebKitView : public WebView {
   WebKitView() {
     StartWebEngine();
     view_ = NewView();
-    live_views.push_back(view_);
     if (warm_view) {
       // The warm view has done its work once its process is shared with this one.
       gtk_widget_destroy(GTK_WIDGET(warm_view));
@@ -88,7 +85,6 @@ class WebKitView : public WebView {
   }
 
   ~WebKitView() override {
-    std::erase(live_views, view_);
     g_signal_handlers_disconnect_by_data(view_, this);
     gtk_widget_destroy(GTK_WIDGET(view_));
     g_object_unref(view_);

@@ -12,9 +12,7 @@ namespace kivo {
 Form2::Form2(std::function<ColourTarget*()> primary)
     : Frame1("Main Color"), Frame2("Button Color"), primary_(std::move(primary)) {
   set_title("Colors");
-  set_resizable(false);
-  set_skip_taskbar_hint(true);
-  set_type_hint(Gdk::WINDOW_TYPE_HINT_DIALOG);
+  MakeFixedDialog(*this);
   set_icon(Gdk::Pixbuf::create_from_resource("/org/kivo/browser/buttons/color.png"));
   SetSizeTwips(client_, 2700, 4050);
 

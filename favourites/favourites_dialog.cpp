@@ -34,9 +34,7 @@ Form3::Form3(std::function<FavouritesTarget*()> primary, Prompter& prompter, std
       Command5("Add Custom"), primary_(std::move(primary)), prompter_(prompter),
       folder_(std::move(folder)) {
   set_title("Favorites");
-  set_resizable(false);
-  set_skip_taskbar_hint(true);
-  set_type_hint(Gdk::WINDOW_TYPE_HINT_DIALOG);
+  MakeFixedDialog(*this);
   set_icon(Gdk::Pixbuf::create_from_resource("/org/kivo/browser/buttons/favorites.png"));
   SetSizeTwips(client_, 2550, 3885);
   set_gravity(Gdk::GRAVITY_STATIC);

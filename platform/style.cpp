@@ -5,6 +5,7 @@
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/image.h>
 #include <gtkmm/stylecontext.h>
+#include <gtkmm/window.h>
 
 #include "platform/twips.h"
 
@@ -39,6 +40,14 @@ void MakePictureButton(Gtk::Button& button, const std::string& caption,
   button.set_image_position(Gtk::POS_TOP);
   button.set_always_show_image(true);
   button.get_style_context()->add_class("kivo-picture");
+}
+
+void MakeFixedDialog(Gtk::Window& window) {
+  window.set_resizable(false);
+  window.set_skip_taskbar_hint(true);
+  window.set_type_hint(Gdk::WINDOW_TYPE_HINT_DIALOG);
+  // Window managers offer minimise and maximise on dialogs too unless told otherwise.
+  window.signal_realize().connect([&window] { window.get_window()->set_functions(Gdk::FUNC_MOVE | Gdk::FUNC_CLOSE); });
 }
 
 void SetSizeTwips(Gtk::Widget& widget, int width, int height) {

@@ -14,6 +14,10 @@ void InstallStyle();
 void MakePictureButton(Gtk::Button& button, const std::string& caption,
                        const std::string& picture_resource);
 
+// Gives a window the frame of a fixed dialog: a close box but no minimise or maximise
+// button, not resizable, no taskbar button.
+void MakeFixedDialog(Gtk::Window& window);
+
 // Gives a widget an exact size in twips.
 void SetSizeTwips(Gtk::Widget& widget, int width, int height);
 
