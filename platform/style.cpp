@@ -47,7 +47,10 @@ void MakeFixedDialog(Gtk::Window& window) {
   window.set_skip_taskbar_hint(true);
   window.set_type_hint(Gdk::WINDOW_TYPE_HINT_DIALOG);
   // Window managers offer minimise and maximise on dialogs too unless told otherwise.
-  window.signal_realize().connect([&window] { window.get_window()->set_functions(Gdk::FUNC_MOVE | Gdk::FUNC_CLOSE); });
+  window.signal_realize().connect([&window] {
+    window.get_window()->set_functions(Gdk::FUNC_MOVE | Gdk::FUNC_CLOSE);
+    window.get_window()->set_decorations(Gdk::DECOR_BORDER | Gdk::DECOR_TITLE | Gdk::DECOR_MENU);
+  });
 }
 
 void SetSizeTwips(Gtk::Widget& widget, int width, int height) {
