@@ -26,6 +26,8 @@ constexpr int kClientTop = 1905;
 // The web view's place, and how much narrower and lower than the client area it is.
 constexpr int kWebViewLeft = 120;
 constexpr int kWebViewTop = 1200;
+constexpr int kWebViewWidth = 11775;
+constexpr int kWebViewHeight = 6975;
 constexpr float kWebViewMarginWidth = 200;
 constexpr float kWebViewMarginHeight = 950;
 
@@ -103,7 +105,6 @@ Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
 
   Text1.set_editable(false);
   Text1.get_style_context()->add_class("kivo-small");
-  Text1.set_has_frame(true);
   cboURL.get_style_context()->add_class("kivo-small");
   cboURL.get_entry()->set_text(kDefaultAddressText);
   ProgressBar1.get_style_context()->add_class("kivo-small");
@@ -128,11 +129,11 @@ Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
       {&cboURL, 120, 840, 10335, 315, 1},
       {&Command9, 10560, 480, 615, 735, 12},
       {&Command10, 11160, 480, 615, 735, 13},
-      {&WebBrowser1.widget(), kWebViewLeft, kWebViewTop, 11775, 6975, 0},
+      {&WebBrowser1.widget(), kWebViewLeft, kWebViewTop, kWebViewWidth, kWebViewHeight, 0},
   };
   PlaceControls(client_, places);
-  WebBrowser1.SetWidth(11775);
-  WebBrowser1.SetHeight(6975);
+  WebBrowser1.SetWidth(kWebViewWidth);
+  WebBrowser1.SetHeight(kWebViewHeight);
 
   back_colours_.reserve(kColourElements.size());
   back_colours_.emplace_back(client_, "*", kButtonFace);

@@ -7,6 +7,9 @@
 #include <gtkmm/stylecontext.h>
 #include <gtkmm/window.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/twips.h"
 
 namespace kivo {
@@ -56,13 +59,6 @@ void MakeFixedDialog(Gtk::Window& window) {
 void SetSizeTwips(Gtk::Widget& widget, int width, int height) {
   widget.set_size_request(ToPixels(width), ToPixels(height));
 }
-
-}  // namespace kivo
-
-#include <algorithm>
-#include <vector>
-
-namespace kivo {
 
 void PlaceControls(Gtk::Layout& client, std::span<const ControlPlace> places) {
   std::vector<const ControlPlace*> tab_order;

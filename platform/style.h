@@ -1,7 +1,10 @@
 #pragma once
 
 #include <gtkmm/button.h>
+#include <gtkmm/layout.h>
+#include <gtkmm/window.h>
 
+#include <span>
 #include <string>
 
 namespace kivo {
@@ -20,14 +23,6 @@ void MakeFixedDialog(Gtk::Window& window);
 
 // Gives a widget an exact size in twips.
 void SetSizeTwips(Gtk::Widget& widget, int width, int height);
-
-}  // namespace kivo
-
-#include <gtkmm/layout.h>
-
-#include <span>
-
-namespace kivo {
 
 // A control's place and size in twips within its window's client area, and its place in the
 // keyboard focus order counted from 0.
