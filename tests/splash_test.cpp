@@ -6,6 +6,7 @@
 
 #include "app/splash_window.h"
 #include "browser/browser_window.h"
+#include "colours/colour_dialog.h"
 #include "browser/program.h"
 #include "platform/twips.h"
 #include "support/fake_web_view.h"
@@ -91,6 +92,32 @@ TEST(Splash, OpensThePrimaryWindowAfterItsTimeThenCloses) {
   EXPECT_GE(Ms(run.splash_closed - run.primary_shown), 0);
   ASSERT_EQ(run.views.made.size(), 1u);
   EXPECT_EQ(run.navigated_while_mapped, std::vector<bool>{false});
+  EXPECT_EQ(run.windows_at_end, 0u);
+}
+
+TEST(Splash, AnOpenDialogKeepsTheProgramRunningUntilItCloses) {
+  SplashRun run;
+  bool running_with_dialog_only = false;
+  run.Run([&running_with_dialog_only](frmSplash&, Program& program) {
+    Glib::signal_timeout().connect(
+        [&program, &running_with_dialog_only, step = 0]() mutable {
+          if (!program.Primary() && step == 0) return true;  // the splash has not opened it yet
+          switch (step++) {
+            case 0:
+              program.Primary()->Command7.clicked();  // the colour dialog
+              program.Primary()->Quit.activate();
+              return true;
+            case 1:
+              running_with_dialog_only = program.OpenBrowserWindows() == 0 && program.ColourDialog();
+              program.ColourDialog()->Command7_Click();  // nothing left to recolour: no failure
+              program.ColourDialog()->Command17.clicked();  // OK
+              return false;
+          }
+          return false;
+        },
+        100);
+  });
+  EXPECT_TRUE(running_with_dialog_only);
   EXPECT_EQ(run.windows_at_end, 0u);
 }
 
