@@ -79,13 +79,17 @@ void FileListBox::SetPath(std::string folder) {
 }
 
 void FileListBox::Refresh() {
+  const std::vector<std::string> names = ListFiles(folder_, pattern_);
+  // Filled while detached, so the view does not follow each of thousands of rows.
+  view_.unset_model();
   store_->clear();
-  for (const std::string& name : ListFiles(folder_, pattern_)) {
+  for (const std::string& name : names) {
     // A name that is not UTF-8 cannot be shown; show it as GLib would display it.
     gchar* shown = g_filename_display_name(name.c_str());
     (*store_->append())[columns_.name] = shown;
     g_free(shown);
   }
+  view_.set_model(store_);
   // A tree view selects the row under its cursor when it gains the focus; a file list
   // starts with nothing selected, so park the cursor without a selection.
   if (!store_->children().empty()) {
