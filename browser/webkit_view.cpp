@@ -183,7 +183,8 @@ class WebKitView : public WebView {
   static void OnMouseTarget(WebKitWebView*, WebKitHitTestResult* hit, guint, WebKitView* self) {
     if (webkit_hit_test_result_context_is_link(hit)) {
       self->over_link_ = true;
-      self->SetStatus(webkit_hit_test_result_get_link_uri(hit));
+      const char* link = webkit_hit_test_result_get_link_uri(hit);
+      self->SetStatus(link ? link : "");
     } else if (self->over_link_) {
       self->over_link_ = false;
       self->SetStatus("");

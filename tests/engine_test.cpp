@@ -3,6 +3,7 @@
 #include <gdkmm/seat.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <random>
 
 #include "browser/webkit_view.h"
@@ -74,13 +75,25 @@ TEST_F(EngineTest, BrowsesPagesAndFollowsTheLocation) {
   w.WebBrowser1.widget().translate_coordinates(w, 60, 60, x, y);
   w.get_window()->get_origin(ox, oy);
   auto pointer = w.get_display()->get_default_seat()->get_pointer();
-  pointer->warp(w.get_screen(), ox + x, oy + y);
-  EXPECT_TRUE(RunUntil([&] { return w.Text1.get_text() == server.Url("/two"); }, kLoadTimeout))
+  // The pointer is moved again now and then: a single warp need not reach the page as motion.
+  auto next_move = std::chrono::steady_clock::now();
+  int nudge = 0;
+  EXPECT_TRUE(RunUntil(
+      [&] {
+        if (std::chrono::steady_clock::now() >= next_move) {
+          pointer->warp(w.get_screen(), ox + x + (nudge++ % 2), oy + y);
+          next_move += std::chrono::milliseconds(250);
+        }
+        return w.Text1.get_text() == server.Url("/two");
+      },
+      kLoadTimeout))
       << w.Text1.get_text();
+  // Leaving the link empties the status line. The pointer goes off the page for the rest.
+  pointer->warp(w.get_screen(), ox + x, oy);
+  EXPECT_TRUE(RunUntil([&] { return w.Text1.get_text() == ""; }, kLoadTimeout)) << w.Text1.get_text();
   webkit_web_view_evaluate_javascript(EngineView(w), "document.getElementById('l').click()", -1, nullptr,
                                       nullptr, nullptr, nullptr, nullptr);
   ASSERT_TRUE(Loaded(w, server.Url("/two")));
-  pointer->warp(w.get_screen(), 1270, 790);
 
   // Back and Forward.
   w.Command1.clicked();
