@@ -22,8 +22,6 @@ void RunFor(int ms) {
   RunUntil([&] { return std::chrono::steady_clock::now() > deadline; }, ms + 1000);
 }
 
-Gdk::Rectangle Allocation(const Gtk::Widget& widget) { return widget.get_allocation(); }
-
 void PressKey(Gtk::Window& window, unsigned keyval, Gdk::ModifierType modifiers) {
   GdkDisplay* display = gdk_display_get_default();
   GdkKeymapKey* keys = nullptr;

@@ -11,8 +11,6 @@ namespace kivo::test {
 bool RunUntil(const std::function<bool()>& done, int timeout_ms = 5000);
 // Runs the event loop for a while.
 void RunFor(int ms);
-// The widget's place relative to its parent's client area, in pixels.
-Gdk::Rectangle Allocation(const Gtk::Widget& widget);
 // Presses and releases a key on the window's focused widget through GTK's own event path.
 void PressKey(Gtk::Window& window, unsigned keyval, Gdk::ModifierType modifiers = Gdk::ModifierType(0));
 
