@@ -82,6 +82,7 @@ class WebKitView : public WebView {
     g_signal_connect(view_, "mouse-target-changed", G_CALLBACK(OnMouseTarget), this);
     g_signal_connect(view_, "create", G_CALLBACK(OnCreate), this);
     g_signal_connect(view_, "web-process-terminated", G_CALLBACK(OnProcessEnded), this);
+    g_signal_connect(view_, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
   }
 
   ~WebKitView() override {
@@ -151,13 +152,29 @@ class WebKitView : public WebView {
     self->ProgressChange.emit(static_cast<std::int32_t>(progress * kProgressScale), kProgressScale);
   }
 
+  // Notes where a page navigation goes: when a link is followed, the view still names the
+  // page being left as its load starts.
+  static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                 WebKitView* self) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+      WebKitNavigationAction* action =
+          webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+      const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+      self->opening_ = uri ? uri : "";
+    }
+    return FALSE;  // WebKit decides as it always does
+  }
+
   static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, WebKitView* self) {
     const char* uri = webkit_web_view_get_uri(view);
     switch (event) {
       case WEBKIT_LOAD_STARTED:
         self->failed_ = false;
         self->process_ended_ = false;
-        self->SetStatus(std::string("Opening page ") + (uri ? uri : "") + "...");
+        self->SetStatus("Opening page " + (self->opening_.empty() ? std::string(uri ? uri : "") : self->opening_) +
+                        "...");
+        self->opening_.clear();
         break;
       case WEBKIT_LOAD_REDIRECTED:
         self->SetStatus(std::string("Redirecting to ") + (uri ? uri : "") + "...");
@@ -214,6 +231,7 @@ class WebKitView : public WebView {
   bool over_link_ = false;
   bool failed_ = false;
   bool process_ended_ = false;
+  std::string opening_;  // where the navigation about to start goes
   float width_ = 0;
   float height_ = 0;
 };

@@ -3,6 +3,7 @@
 #include <gdkmm/seat.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 
@@ -91,9 +92,13 @@ TEST_F(EngineTest, BrowsesPagesAndFollowsTheLocation) {
   // Leaving the link empties the status line. The pointer goes off the page for the rest.
   pointer->warp(w.get_screen(), ox + x, oy);
   EXPECT_TRUE(RunUntil([&] { return w.Text1.get_text() == ""; }, kLoadTimeout)) << w.Text1.get_text();
+  std::vector<std::string> statuses;
+  sigc::connection watch = w.WebBrowser1.StatusTextChange.connect([&](const std::string& text) { statuses.push_back(text); });
   webkit_web_view_evaluate_javascript(EngineView(w), "document.getElementById('l').click()", -1, nullptr,
                                       nullptr, nullptr, nullptr, nullptr);
   ASSERT_TRUE(Loaded(w, server.Url("/two")));
+  watch.disconnect();
+  EXPECT_NE(std::find(statuses.begin(), statuses.end(), "Opening page " + server.Url("/two") + "..."), statuses.end());
 
   // Back and Forward.
   w.Command1.clicked();
