@@ -15,11 +15,6 @@ namespace kivo::bench {
 
 namespace {
 
-void WaitForQuit() {
-  char line[64];
-  [[maybe_unused]] char* read = std::fgets(line, sizeof line, stdin);
-}
-
 // Waits until the window's web view reports that the load it starts has finished: "Done"
 // after an "Opening page" text.
 bool WaitForDone(Form1& window, const std::function<void()>& start) {
@@ -48,20 +43,20 @@ void Navigate(Form1& window) {
 }
 
 void OpenWindows(Program& program) {
-  RunUntil([] { return false; }, 1500);
+  Pause(1500);
   Report("ready 1");
   WaitForQuit();
   for (int i = 0; i < 4; ++i) {
     program.BrowserWindows().back()->OpenNewWindow();
     RunUntil([&] { return program.BrowserWindows().back()->Text1.get_text() == "Done"; });
   }
-  RunUntil([] { return false; }, 1500);
+  Pause(1500);
   Report("ready 5");
 }
 
 // Opens and closes windows many times over; memory should come back.
 void Churn(Program& program) {
-  RunUntil([] { return false; }, 1500);
+  Pause(1500);
   Report("ready before");
   WaitForQuit();
   for (int i = 0; i < 100; ++i) {
@@ -72,7 +67,7 @@ void Churn(Program& program) {
     opened.Quit_Click(4);
     RunUntil([&] { return program.OpenBrowserWindows() == 1; });
   }
-  RunUntil([] { return false; }, 3000);
+  Pause(3000);
   Report("ready after");
 }
 
@@ -102,7 +97,7 @@ int RunApp(const std::string& scenario) {
         } else if (scenario == "churn") {
           Churn(program);
         } else {
-          RunUntil([] { return false; }, 1000);
+          Pause(1000);
           Report("ready");
         }
         WaitForQuit();

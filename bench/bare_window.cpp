@@ -52,11 +52,6 @@ BareWindow* OpenWindow(const char* uri) {
   return bare;
 }
 
-void WaitForQuit() {
-  char line[64];
-  [[maybe_unused]] char* read = std::fgets(line, sizeof line, stdin);
-}
-
 }  // namespace
 
 int RunBare(const std::string& scenario) {
@@ -84,7 +79,7 @@ int RunBare(const std::string& scenario) {
     }
     Report("ready");
   } else if (scenario == "windows") {
-    RunUntil([] { return false; }, 1500);
+    Pause(1500);
     Report("ready 1");
     WaitForQuit();
     std::vector<BareWindow*> more;
@@ -92,10 +87,10 @@ int RunBare(const std::string& scenario) {
       more.push_back(OpenWindow("kivo:home"));
       RunUntil([&] { return more.back()->loaded; });
     }
-    RunUntil([] { return false; }, 1500);
+    Pause(1500);
     Report("ready 5");
   } else {
-    RunUntil([] { return false; }, 1000);
+    Pause(1000);
     Report("ready");
   }
   WaitForQuit();

@@ -87,6 +87,13 @@ bool RunUntil(const std::function<bool()>& done, int timeout_ms) {
   return held;
 }
 
+void WaitForQuit() {
+  char line[64];
+  [[maybe_unused]] char* read = std::fgets(line, sizeof line, stdin);
+}
+
+void Pause(int ms) { RunUntil([] { return false; }, ms); }
+
 namespace {
 
 void ServePage(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer) {

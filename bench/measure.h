@@ -17,6 +17,12 @@ long TreePssKiB(pid_t root);
 // Prints one line to stdout at once: the parent reads it while the child runs.
 void Report(const std::string& line);
 
+// Blocks until the parent writes a line: it has taken its measurements.
+void WaitForQuit();
+
+// Runs the event loop for a while, letting the engine settle.
+void Pause(int ms);
+
 // Runs the event loop until `done` holds or `timeout_ms` passes; returns whether it held.
 bool RunUntil(const std::function<bool()>& done, int timeout_ms = 30000);
 

@@ -248,22 +248,15 @@ void Form1::Form_Resize() {
 }
 
 // Back and Forward swallow every failure: a refused step in the history is no news.
-void Form1::GoBackIgnoringFailure() {
+void Form1::StepIgnoringFailure(void (WebView::*step)()) {
   try {
-    WebBrowser1.GoBack();
+    (WebBrowser1.*step)();
   } catch (...) {
   }
 }
 
-void Form1::GoForwardIgnoringFailure() {
-  try {
-    WebBrowser1.GoForward();
-  } catch (...) {
-  }
-}
-
-void Form1::Command1_Click() { GoBackIgnoringFailure(); }
-void Form1::Command2_Click() { GoForwardIgnoringFailure(); }
+void Form1::Command1_Click() { StepIgnoringFailure(&WebView::GoBack); }
+void Form1::Command2_Click() { StepIgnoringFailure(&WebView::GoForward); }
 void Form1::Command3_Click() { WebBrowser1.Stop(); }
 void Form1::Command4_Click() { WebBrowser1.GoHome(); }
 void Form1::Command5_Click() { WebBrowser1.Navigate(kSearchPortal); }
@@ -292,8 +285,8 @@ void Form1::About_Click(int) {
   program_.prompter().MessageBox(this, {AboutText(), "", MessageButtons::Ok, MessageIcon::None});
 }
 void Form1::Quit_Click(int) { close(); }
-void Form1::Back_Click(int) { GoBackIgnoringFailure(); }
-void Form1::Forward_Click(int) { GoForwardIgnoringFailure(); }
+void Form1::Back_Click(int) { StepIgnoringFailure(&WebView::GoBack); }
+void Form1::Forward_Click(int) { StepIgnoringFailure(&WebView::GoForward); }
 void Form1::Stop_Click(int) { WebBrowser1.Stop(); }
 void Form1::Refresh_Click(int) { WebBrowser1.Refresh(); }
 void Form1::Home_Click(int) { WebBrowser1.GoHome(); }

@@ -96,8 +96,8 @@ class Form1 : public Form, public ColourTarget, public FavouritesTarget {
   Gtk::ComboBoxText cboURL{true};  // address box
 
  private:
-  void GoBackIgnoringFailure();
-  void GoForwardIgnoringFailure();
+  // Takes one step in the history, ignoring any failure.
+  void StepIgnoringFailure(void (WebView::*step)());
   void TrackResize(int width, int height);
 
   std::vector<BackColour> back_colours_;
