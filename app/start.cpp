@@ -31,15 +31,16 @@ int RunKivoBrowser(int argc, char** argv, const std::function<void(Program&, For
   // No single-instance hand-over: a second start is a second program.
   auto app = Gtk::Application::create("org.kivo.Browser", Gio::APPLICATION_NON_UNIQUE);
   GtkPrompter prompter;
+  std::unique_ptr<WebEngine> engine;
   std::unique_ptr<Program> program;
   std::unique_ptr<frmSplash> splash;
 
   app->signal_activate().connect([&] {
     RegisterResources();
     InstallStyle();
-    StartWebEngine();
+    engine = std::make_unique<WebEngine>(prompter);
     program = std::make_unique<Program>(
-        ProgramSetup{MakeWebKitView, &prompter, DefaultFavouritesFolder(), app});
+        ProgramSetup{[&] { return engine->MakeView(); }, &prompter, DefaultFavouritesFolder(), app});
     splash = std::make_unique<frmSplash>([&] {
       Form1& primary = program->OpenPrimaryWindow();
       if (primary_opened) primary_opened(*program, primary);
@@ -47,12 +48,13 @@ int RunKivoBrowser(int argc, char** argv, const std::function<void(Program&, For
     app->add_window(*splash);
     splash->show();
     // While the splash shows, start the engine's processes so the home page comes up quickly.
-    WarmWebEngine();
+    engine->Warm();
   });
   // The program reads no command line: only the program name goes to GTK.
   const int status = app->run(argc > 0 ? 1 : 0, argv);
   splash.reset();
   program.reset();
+  engine.reset();
   return status;
 }
 

@@ -22,6 +22,7 @@ class SilentPrompter : public Prompter {
  public:
   Answer MessageBox(Gtk::Window*, const Message&) override { return Answer::No; }
   std::string InputBox(Gtk::Window*, const std::string&, const std::string&) override { return ""; }
+  std::string SaveFileBox(Gtk::Window*, const std::string&, const std::string&) override { return ""; }
 };
 
 std::int64_t Median(std::vector<std::int64_t> values) {

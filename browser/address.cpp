@@ -1,19 +1,22 @@
 #include "browser/address.h"
 
+#include <glib.h>
 #include <glibmm/convert.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 
+#include "browser/settings.h"
+
 namespace kivo {
 
 namespace {
 
 // Checked before anything else: "localhost:8080" must not be taken for a scheme.
-constexpr std::array<std::string_view, 12> kKnownSchemes{
-    "http:", "https:", "file:", "about:", "data:", "kivo:",
-    "ftp:",  "blob:",  "mailto:", "view-source:", "ws:", "wss:"};
+constexpr std::array<std::string_view, 22> kKnownSchemes{
+    "http:", "https:", "file:", "about:", "data:", "kivo:", "ftp:", "blob:", "mailto:", "view-source:", "ws:",
+    "wss:",  "tel:",   "sms:",  "callto:", "sip:", "xmpp:", "irc:", "ircs:", "news:", "magnet:", "webcal:"};
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() &&
@@ -28,6 +31,14 @@ std::string_view Trim(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   return text;
+}
+
+// A text with a blank inside, or a single word that cannot be a host name (no ".", ":" or
+// "/"), is something to search for rather than an address.
+bool IsSearch(std::string_view text) {
+  if (std::any_of(text.begin(), text.end(), IsBlank)) return true;
+  return text.find_first_of(".:/") == std::string_view::npos &&
+         !(text.size() == 9 && StartsWithNoCase(text, "localhost"));
 }
 
 }  // namespace
@@ -45,6 +56,10 @@ std::optional<std::string> LoadableAddress(std::string_view text,
     } catch (const Glib::Error&) {
       // Not a path GLib can express as a file address; treat it like any other text.
     }
+  }
+  if (IsSearch(address)) {
+    g_autofree gchar* query = g_uri_escape_string(std::string(address).c_str(), nullptr, FALSE);
+    return kSearchQuery + std::string(query);
   }
   return "http://" + std::string(address);
 }

@@ -3,6 +3,7 @@
 #include <atkmm/object.h>
 #include <gdkmm/pixbuf.h>
 
+#include <algorithm>
 #include <string>
 
 #include "browser/program.h"
@@ -233,18 +234,26 @@ void Form1::TrackResize(int width, int height) {
   Form_Resize();
   // GTK takes no new size request while it places widgets, and the layout has just placed
   // the web view at its old size: place it again at the size just set.
-  WebBrowser1.widget().size_allocate(Gtk::Allocation(ToPixels(kWebViewLeft), ToPixels(kWebViewTop),
-                                                     ToPixels(WebBrowser1.Width()), ToPixels(WebBrowser1.Height())));
+  int view_width = 0, view_height = 0;
+  WebBrowser1.widget().get_size_request(view_width, view_height);
+  WebBrowser1.widget().size_allocate(
+      Gtk::Allocation(ToPixels(kWebViewLeft), ToPixels(kWebViewTop), view_width, view_height));
 }
 
 void Form1::Form_Resize() {
   if (iconified_) {
     WebBrowser1.SetWidth(0);
     WebBrowser1.SetHeight(0);
-    return;
+  } else {
+    WebBrowser1.SetWidth(static_cast<float>(ScaleWidth()) - kWebViewMarginWidth);
+    WebBrowser1.SetHeight(static_cast<float>(ScaleHeight()) - kWebViewMarginHeight);
   }
-  WebBrowser1.SetWidth(static_cast<float>(ScaleWidth()) - kWebViewMarginWidth);
-  WebBrowser1.SetHeight(static_cast<float>(ScaleHeight()) - kWebViewMarginHeight);
+  // The engine paints a view taller than its visible part with its top rows missing, and the
+  // web view's lowest strip would hide the page's bottom edge and scrollbar: the engine's
+  // widget gets only the part of the web view that lies inside the client area.
+  const int visible_width = std::clamp(client_width_ - ToPixels(kWebViewLeft), 0, ToPixels(WebBrowser1.Width()));
+  const int visible_height = std::clamp(client_height_ - ToPixels(kWebViewTop), 0, ToPixels(WebBrowser1.Height()));
+  WebBrowser1.widget().set_size_request(visible_width, visible_height);
 }
 
 // Back and Forward swallow every failure: a refused step in the history is no news.

@@ -3,6 +3,7 @@
 #include <gtkmm/widget.h>
 #include <sigc++/signal.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -35,14 +36,20 @@ class WebView {
   virtual void Refresh() = 0;
   virtual std::string LocationURL() const = 0;
 
-  // Size in twips; the top-left corner stays put and a negative size shows as 0.
-  virtual void SetWidth(float twips) = 0;
-  virtual void SetHeight(float twips) = 0;
-  virtual float Width() const = 0;
-  virtual float Height() const = 0;
+  // Size in twips, kept as set; the top-left corner stays put. The window gives the widget
+  // the part of that rectangle that lies inside its client area.
+  virtual void SetWidth(float twips) { width_ = twips; }
+  virtual void SetHeight(float twips) { height_ = twips; }
+  // A negative size shows as 0.
+  float Width() const { return std::max(width_, 0.0f); }
+  float Height() const { return std::max(height_, 0.0f); }
 
   sigc::signal<void(const std::string&)> StatusTextChange;
   sigc::signal<void(std::int32_t progress, std::int32_t progress_max)> ProgressChange;
+
+ private:
+  float width_ = 0;
+  float height_ = 0;
 };
 
 }  // namespace kivo

@@ -1,15 +1,14 @@
-#include "browser/webkit_view.h"
-
-#include <gio/gio.h>
+#include <giomm/appinfo.h>
+#include <glibmm/main.h>
 #include <gtkmm/widget.h>
-#include <webkit2/webkit2.h>
-
-#include <array>
-#include <string_view>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <array>
+#include <string_view>
+
 #include "browser/address.h"
-#include "platform/twips.h"
+#include "browser/webkit_adaptor.h"
 
 namespace kivo {
 
@@ -18,74 +17,58 @@ namespace {
 constexpr std::int32_t kProgressScale = 10000;
 constexpr const char* kHomePage = "about:blank";
 
-struct BuiltInPage {
-  std::string_view path;
-  const char* resource;
-  const char* mime_type;
-};
+// Schemes the engine opens itself; any other goes to the desktop's program for it.
+constexpr std::array<std::string_view, 8> kEngineSchemes{"http", "https", "file", "about",
+                                                          "data", "blob",  "kivo", "javascript"};
 
-constexpr std::array<BuiltInPage, 2> kBuiltInPages{{
-    {"home", "/org/kivo/browser/pages/home.html", "text/html"},
-    {"logo", "/org/kivo/browser/icons/kivo-browser-128.png", "image/png"},
-}};
+// Context menu items that would open another window: new windows open in the same view.
+constexpr std::array<WebKitContextMenuAction, 5> kNewWindowItems{
+    WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW, WEBKIT_CONTEXT_MENU_ACTION_OPEN_IMAGE_IN_NEW_WINDOW,
+    WEBKIT_CONTEXT_MENU_ACTION_OPEN_FRAME_IN_NEW_WINDOW, WEBKIT_CONTEXT_MENU_ACTION_OPEN_VIDEO_IN_NEW_WINDOW,
+    WEBKIT_CONTEXT_MENU_ACTION_OPEN_AUDIO_IN_NEW_WINDOW};
 
-void ServeBuiltInPage(WebKitURISchemeRequest* request, gpointer) {
-  const char* path = webkit_uri_scheme_request_get_path(request);
-  for (const BuiltInPage& page : kBuiltInPages) {
-    if (path && page.path == path) {
-      GBytes* bytes = g_resources_lookup_data(page.resource, G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
-      if (!bytes) break;
-      GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-      webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(g_bytes_get_size(bytes)),
-                                       page.mime_type);
-      g_object_unref(stream);
-      g_bytes_unref(bytes);
-      return;
-    }
-  }
-  GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "No built-in page \"%s\"", path ? path : "");
-  webkit_uri_scheme_request_finish_error(request, error);
-  g_error_free(error);
-}
+constexpr const char* kObserverKey = "kivo-download-observer";
 
 bool IsFile(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0;
 }
 
-// A view loading the home page before any window asks for one; see WarmWebEngine.
-WebKitWebView* warm_view = nullptr;
-// Each window's view has a web process of its own, so that a window's memory goes when it
-// closes and one page's crash leaves the other windows alone. Only the first view takes over
-// the warm view's process.
-WebKitWebView* NewView() {
-  GtkWidget* view = warm_view ? webkit_web_view_new_with_related_view(warm_view) : webkit_web_view_new();
-  return WEBKIT_WEB_VIEW(g_object_ref_sink(view));
+std::string HostOf(const char* uri) {
+  g_autoptr(GUri) parsed = uri ? g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr) : nullptr;
+  const char* host = parsed ? g_uri_get_host(parsed) : nullptr;
+  return host ? host : "";
 }
 
-class WebKitView : public WebView {
+bool IsAttachment(WebKitURIResponse* response) {
+  SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
+  const char* disposition = headers ? soup_message_headers_get_one(headers, "Content-Disposition") : nullptr;
+  return disposition && g_ascii_strncasecmp(disposition, "attachment", 10) == 0;
+}
+
+class WebKitView : public WebView, public DownloadObserver {
  public:
-  WebKitView() {
-    StartWebEngine();
-    view_ = NewView();
-    if (warm_view) {
-      // The warm view has done its work once its process is shared with this one.
-      gtk_widget_destroy(GTK_WIDGET(warm_view));
-      g_object_unref(warm_view);
-      warm_view = nullptr;
-    }
+  WebKitView(WebEngine::State& engine, WebKitWebView* related)
+      : engine_(engine),
+        view_(WEBKIT_WEB_VIEW(g_object_ref_sink(related ? webkit_web_view_new_with_related_view(related)
+                                                        : webkit_web_view_new_with_context(engine.context)))) {
     widget_ = Glib::wrap(GTK_WIDGET(view_));
+    SetObserver(view_, this);
     g_signal_connect(view_, "notify::uri", G_CALLBACK(OnUri), this);
     g_signal_connect(view_, "notify::estimated-load-progress", G_CALLBACK(OnProgress), this);
     g_signal_connect(view_, "load-changed", G_CALLBACK(OnLoadChanged), this);
     g_signal_connect(view_, "load-failed", G_CALLBACK(OnLoadFailed), this);
+    g_signal_connect(view_, "load-failed-with-tls-errors", G_CALLBACK(OnCertificateFailed), this);
     g_signal_connect(view_, "mouse-target-changed", G_CALLBACK(OnMouseTarget), this);
     g_signal_connect(view_, "create", G_CALLBACK(OnCreate), this);
     g_signal_connect(view_, "web-process-terminated", G_CALLBACK(OnProcessEnded), this);
     g_signal_connect(view_, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
+    g_signal_connect(view_, "context-menu", G_CALLBACK(OnContextMenu), this);
   }
 
   ~WebKitView() override {
+    question_.disconnect();
+    SetObserver(view_, nullptr);
     g_signal_handlers_disconnect_by_data(view_, this);
     gtk_widget_destroy(GTK_WIDGET(view_));
     g_object_unref(view_);
@@ -94,7 +77,10 @@ class WebKitView : public WebView {
   Gtk::Widget& widget() override { return *widget_; }
 
   void Navigate(const std::string& address) override {
-    if (auto uri = LoadableAddress(address, IsFile)) webkit_web_view_load_uri(view_, uri->c_str());
+    if (auto uri = LoadableAddress(address, IsFile)) {
+      user_navigation_ = true;
+      webkit_web_view_load_uri(view_, uri->c_str());
+    }
   }
 
   void GoBack() override {
@@ -108,8 +94,14 @@ class WebKitView : public WebView {
   }
 
   void GoHome() override { webkit_web_view_load_uri(view_, kHomePage); }
-  void Stop() override { webkit_web_view_stop_loading(view_); }
+
+  void Stop() override {
+    if (webkit_web_view_is_loading(view_)) end_status_ = "Stopped";
+    webkit_web_view_stop_loading(view_);
+  }
+
   void Refresh() override {
+    if (page_from_form_ && Ask("This page was sent with form data. Send it again?") != Answer::Yes) return;
     // After its web process has ended the view would reload an older page: load the last
     // address shown instead.
     if (process_ended_ && !location_.empty()) {
@@ -118,25 +110,46 @@ class WebKitView : public WebView {
       webkit_web_view_reload(view_);
     }
   }
+
   std::string LocationURL() const override { return location_; }
 
-  void SetWidth(float twips) override {
-    width_ = twips;
-    Resize();
-  }
-  void SetHeight(float twips) override {
-    height_ = twips;
-    Resize();
-  }
-  float Width() const override { return width_ < 0 ? 0 : width_; }
-  float Height() const override { return height_ < 0 ? 0 : height_; }
+  // DownloadObserver
+  void ShowStatus(const std::string& text) override { SetStatus(text); }
+  Gtk::Window* TopWindow() override { return dynamic_cast<Gtk::Window*>(widget_->get_toplevel()); }
 
  private:
-  void Resize() { widget_->set_size_request(ToPixels(Width()), ToPixels(Height())); }
-
   void SetStatus(std::string text) {
     status_ = std::move(text);
     StatusTextChange.emit(status_);
+  }
+
+  Answer Ask(const std::string& question, MessageIcon icon = MessageIcon::Information) {
+    return engine_.prompter.MessageBox(TopWindow(), {question, "", MessageButtons::YesNo, icon, Answer::No});
+  }
+
+  // Asks outside the engine's signal, once the signal has returned; a closed window asks nothing.
+  void AskLater(std::function<void()> ask) {
+    question_.disconnect();
+    question_ = Glib::signal_idle().connect([ask = std::move(ask)] {
+      ask();
+      return false;
+    });
+  }
+
+  // The load ended without a page of its own: the status line keeps the reason, and the
+  // built-in error page takes the address's place, so that Refresh tries it again and Back
+  // leaves it.
+  void ShowFailure(const std::string& uri, const std::string& reason) {
+    end_status_.reset();
+    SetStatus("Cannot open " + uri + ": " + reason);
+    error_page_pending_ = true;
+    webkit_web_view_load_alternate_html(view_, ErrorPage(uri, reason).c_str(), uri.c_str(), nullptr);
+  }
+
+  void EndLoad() {
+    if (end_status_) SetStatus(*end_status_);
+    end_status_.reset();
+    ProgressChange.emit(-1, kProgressScale);
   }
 
   static void OnUri(WebKitWebView* view, GParamSpec*, WebKitView* self) {
@@ -152,26 +165,65 @@ class WebKitView : public WebView {
     self->ProgressChange.emit(static_cast<std::int32_t>(progress * kProgressScale), kProgressScale);
   }
 
-  // Notes where a page navigation goes: when a link is followed, the view still names the
-  // page being left as its load starts.
   static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                  WebKitView* self) {
     if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
       WebKitNavigationAction* action =
           webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      const bool by_user = self->user_navigation_ || webkit_navigation_action_is_user_gesture(action);
+      self->user_navigation_ = false;
       WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-      const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
-      self->opening_ = uri ? uri : "";
+      const std::string uri = request && webkit_uri_request_get_uri(request) ? webkit_uri_request_get_uri(request) : "";
+      const char* scheme = g_uri_peek_scheme(uri.c_str());  // interned, lower case
+      if (scheme && std::find(kEngineSchemes.begin(), kEngineSchemes.end(), scheme) == kEngineSchemes.end()) {
+        webkit_policy_decision_ignore(decision);
+        // Only the user's own navigation may hand an address to another program.
+        if (by_user) self->AskLater([self, uri, scheme = std::string(scheme)] { self->OpenElsewhere(uri, scheme); });
+        return TRUE;
+      }
+      // When a link is followed, the view still names the page being left as its load starts.
+      self->opening_ = uri;
+      const char* method = request ? webkit_uri_request_get_http_method(request) : nullptr;
+      self->opening_form_ = method && g_ascii_strcasecmp(method, "POST") == 0;
+      return FALSE;
+    }
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+      auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+      if (!webkit_response_policy_decision_is_main_frame_main_resource(response_decision)) return FALSE;
+      WebKitURIResponse* response = webkit_response_policy_decision_get_response(response_decision);
+      if (IsAttachment(response) || !webkit_response_policy_decision_is_mime_type_supported(response_decision)) {
+        webkit_policy_decision_download(decision);
+        return TRUE;
+      }
     }
     return FALSE;  // WebKit decides as it always does
+  }
+
+  void OpenElsewhere(const std::string& uri, const std::string& scheme) {
+    Glib::RefPtr<Gio::AppInfo> program = Gio::AppInfo::get_default_for_uri_scheme(scheme);
+    if (!program) {
+      SetStatus("No program on this computer opens " + uri);
+      return;
+    }
+    if (Ask("Open " + uri + " with " + program->get_display_name() + "?") != Answer::Yes) return;
+    try {
+      Gio::AppInfo::launch_default_for_uri(uri);
+    } catch (const Glib::Error& error) {
+      SetStatus("Could not open " + uri + ": " + error.what());
+    }
   }
 
   static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, WebKitView* self) {
     const char* uri = webkit_web_view_get_uri(view);
     switch (event) {
       case WEBKIT_LOAD_STARTED:
-        self->failed_ = false;
         self->process_ended_ = false;
+        if (self->error_page_pending_) {
+          // The error page keeps the reason in the status line.
+          self->error_page_pending_ = false;
+          break;
+        }
+        self->end_status_ = "Done";
         self->SetStatus("Opening page " + (self->opening_.empty() ? std::string(uri ? uri : "") : self->opening_) +
                         "...");
         self->opening_.clear();
@@ -180,21 +232,58 @@ class WebKitView : public WebView {
         self->SetStatus(std::string("Redirecting to ") + (uri ? uri : "") + "...");
         break;
       case WEBKIT_LOAD_COMMITTED:
+        self->page_from_form_ = self->opening_form_;
+        self->opening_form_ = false;
         break;
       case WEBKIT_LOAD_FINISHED:
-        if (!self->failed_) self->SetStatus("Done");
-        self->ProgressChange.emit(-1, kProgressScale);
+        self->EndLoad();
         break;
     }
   }
 
-  static gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
-                               WebKitView* self) {
-    self->failed_ = true;
-    if (!g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
-      self->SetStatus(std::string("Cannot open ") + (uri ? uri : "") + ": " + error->message);
+  static gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, WebKitView* self) {
+    if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) return TRUE;
+    // The page became a download: the page shown stays, and the download reports itself.
+    if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) {
+      self->end_status_.reset();
+      return TRUE;
     }
-    return FALSE;  // WebKit shows its own error page
+    self->ShowFailure(uri ? uri : "", FailureReason(error));
+    return TRUE;
+  }
+
+  static gboolean OnCertificateFailed(WebKitWebView*, gchar* uri, GTlsCertificate* certificate,
+                                      GTlsCertificateFlags errors, WebKitView* self) {
+    const std::string address = uri ? uri : "";
+    const std::string host = HostOf(uri);
+    const std::string reason = "the certificate of " + host + " cannot be trusted: " + CertificateReason(errors);
+    // Each host is asked about once while the program runs; after No its pages fail at once.
+    if (self->engine_.certificate_answers.count(host)) {
+      self->ShowFailure(address, reason);
+      return TRUE;
+    }
+    self->end_status_.reset();
+    self->SetStatus("Cannot open " + address + ": " + reason);
+    g_object_ref(certificate);
+    self->AskLater([self, address, host, reason, certificate, errors] {
+      self->AskAboutCertificate(address, host, reason, certificate, errors);
+      g_object_unref(certificate);
+    });
+    return TRUE;
+  }
+
+  void AskAboutCertificate(const std::string& address, const std::string& host, const std::string& reason,
+                           GTlsCertificate* certificate, GTlsCertificateFlags errors) {
+    const bool allowed = Ask("The certificate of " + host + " cannot be trusted: " + CertificateReason(errors) +
+                                 ". Someone may be pretending to be this site. Open it anyway?",
+                             MessageIcon::Warning) == Answer::Yes;
+    engine_.certificate_answers[host] = allowed;
+    if (!allowed) {
+      ShowFailure(address, reason);
+      return;
+    }
+    webkit_web_context_allow_tls_certificate_for_host(engine_.context, certificate, host.c_str());
+    webkit_web_view_load_uri(view_, address.c_str());
   }
 
   static void OnMouseTarget(WebKitWebView*, WebKitHitTestResult* hit, guint, WebKitView* self) {
@@ -216,44 +305,57 @@ class WebKitView : public WebView {
     return nullptr;
   }
 
+  static gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
+                                WebKitView*) {
+    GList* items = g_list_copy(webkit_context_menu_get_items(menu));
+    for (GList* item = items; item; item = item->next) {
+      auto* entry = WEBKIT_CONTEXT_MENU_ITEM(item->data);
+      const WebKitContextMenuAction action = webkit_context_menu_item_get_stock_action(entry);
+      if (std::find(kNewWindowItems.begin(), kNewWindowItems.end(), action) != kNewWindowItems.end()) {
+        webkit_context_menu_remove(menu, entry);
+      }
+    }
+    g_list_free(items);
+    return FALSE;
+  }
+
   static void OnProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReason reason, WebKitView* self) {
     self->process_ended_ = true;
-    self->SetStatus(reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
-                        ? "The page used too much memory and was closed. Press Refresh to load it again."
-                        : "The page stopped working. Press Refresh to load it again.");
+    self->end_status_.reset();
+    self->SetStatus(reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "The page used too much memory. Press Refresh."
+                                                                       : "The page stopped working. Press Refresh.");
     self->ProgressChange.emit(-1, kProgressScale);
   }
 
-  WebKitWebView* view_ = nullptr;
+  WebEngine::State& engine_;
+  WebKitWebView* view_;
   Gtk::Widget* widget_ = nullptr;
   std::string location_;
   std::string status_;
-  bool over_link_ = false;
-  bool failed_ = false;
-  bool process_ended_ = false;
+  // What the status line says when the load under way ends; nothing when it already says it.
+  std::optional<std::string> end_status_;
   std::string opening_;  // where the navigation about to start goes
-  float width_ = 0;
-  float height_ = 0;
+  bool opening_form_ = false;     // ... and whether it sends a form
+  bool page_from_form_ = false;   // the page shown was the answer to a form
+  bool user_navigation_ = false;  // the next navigation is one the user asked for
+  bool error_page_pending_ = false;
+  bool over_link_ = false;
+  bool process_ended_ = false;
+  sigc::connection question_;
 };
 
 }  // namespace
 
-void StartWebEngine() {
-  static bool started = false;
-  if (started) return;
-  started = true;
-  WebKitWebContext* context = webkit_web_context_get_default();
-  webkit_web_context_set_sandbox_enabled(context, TRUE);
-  webkit_web_context_register_uri_scheme(context, "kivo", ServeBuiltInPage, nullptr, nullptr);
+DownloadObserver* ObserverOf(WebKitWebView* view) {
+  return view ? static_cast<DownloadObserver*>(g_object_get_data(G_OBJECT(view), kObserverKey)) : nullptr;
 }
 
-void WarmWebEngine() {
-  StartWebEngine();
-  if (warm_view) return;
-  warm_view = WEBKIT_WEB_VIEW(g_object_ref_sink(webkit_web_view_new()));
-  webkit_web_view_load_uri(warm_view, "kivo:home");
+void SetObserver(WebKitWebView* view, DownloadObserver* observer) {
+  g_object_set_data(G_OBJECT(view), kObserverKey, observer);
 }
 
-std::unique_ptr<WebView> MakeWebKitView() { return std::make_unique<WebKitView>(); }
+std::unique_ptr<WebView> MakeWebKitView(WebEngine::State& engine, WebKitWebView* related) {
+  return std::make_unique<WebKitView>(engine, related);
+}
 
 }  // namespace kivo

@@ -3,19 +3,32 @@
 #include <memory>
 
 #include "browser/web_view.h"
+#include "platform/prompts.h"
 
 namespace kivo {
 
-// Prepares the program's web engine: switches the web process sandbox on and serves the
-// built-in pages under the "kivo" scheme. Must run before the first view exists; later
-// calls do nothing.
-void StartWebEngine();
+// The program's web engine on WebKitGTK: its own web context (the web process sandbox on, the
+// built-in pages under the "kivo" scheme), its downloads and what the user has decided about
+// untrusted certificates while the program runs. Made once and handed to the views; it must
+// outlive them. Questions and save dialogs go through `prompter`.
+class WebEngine {
+ public:
+  explicit WebEngine(Prompter& prompter);
+  ~WebEngine();
+  WebEngine(const WebEngine&) = delete;
+  WebEngine& operator=(const WebEngine&) = delete;
 
-// Starts a web process and loads the built-in home page out of sight, so the first browser
-// window finds the engine warm. The first view made afterwards takes that process over.
-void WarmWebEngine();
+  // Starts a web process and loads the built-in home page out of sight, so the next browser
+  // window finds the engine warm: the next view made takes that process over.
+  void Warm();
 
-// A web view on WebKitGTK.
-std::unique_ptr<WebView> MakeWebKitView();
+  // A web view of this engine with a web process of its own (or the warm one).
+  std::unique_ptr<WebView> MakeView();
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> state_;
+};
 
 }  // namespace kivo

@@ -3,6 +3,7 @@
 #include <gtkmm/box.h>
 #include <gtkmm/dialog.h>
 #include <gtkmm/entry.h>
+#include <gtkmm/filechoosernative.h>
 #include <gtkmm/label.h>
 #include <gtkmm/messagedialog.h>
 
@@ -13,6 +14,7 @@ std::string BoxCaption(const std::string& title) { return title.empty() ? kProgr
 Answer GtkPrompter::MessageBox(Gtk::Window* parent, const Message& message) {
   Gtk::MessageType type = Gtk::MESSAGE_OTHER;
   if (message.icon == MessageIcon::Information) type = Gtk::MESSAGE_INFO;
+  if (message.icon == MessageIcon::Warning) type = Gtk::MESSAGE_WARNING;
   if (message.icon == MessageIcon::Error) type = Gtk::MESSAGE_ERROR;
   const bool yes_no = message.buttons == MessageButtons::YesNo;
 
@@ -20,7 +22,11 @@ Answer GtkPrompter::MessageBox(Gtk::Window* parent, const Message& message) {
                             yes_no ? Gtk::BUTTONS_YES_NO : Gtk::BUTTONS_OK, true);
   dialog.set_title(BoxCaption(message.title));
   if (parent) dialog.set_transient_for(*parent);
-  dialog.set_default_response(yes_no ? Gtk::RESPONSE_YES : Gtk::RESPONSE_OK);
+  if (!yes_no) {
+    dialog.set_default_response(Gtk::RESPONSE_OK);
+  } else {
+    dialog.set_default_response(message.default_answer == Answer::No ? Gtk::RESPONSE_NO : Gtk::RESPONSE_YES);
+  }
 
   const int response = dialog.run();
   if (!yes_no) return Answer::Ok;
@@ -49,6 +55,17 @@ std::string GtkPrompter::InputBox(Gtk::Window* parent, const std::string& prompt
   dialog.show_all_children();
 
   return dialog.run() == Gtk::RESPONSE_OK ? entry.get_text().raw() : std::string();
+}
+
+std::string GtkPrompter::SaveFileBox(Gtk::Window* parent, const std::string& suggested_name,
+                                     const std::string& folder) {
+  auto chooser = Gtk::FileChooserNative::create("Save File", Gtk::FILE_CHOOSER_ACTION_SAVE, "_Save", "_Cancel");
+  chooser->set_modal(true);
+  if (parent) chooser->set_transient_for(*parent);
+  chooser->set_do_overwrite_confirmation(true);
+  chooser->set_current_folder(folder);
+  chooser->set_current_name(suggested_name);
+  return chooser->run() == Gtk::RESPONSE_ACCEPT ? chooser->get_filename() : std::string();
 }
 
 }  // namespace kivo

@@ -12,7 +12,7 @@ namespace kivo {
 inline constexpr const char* kProgramTitle = "Kivo Browser";
 
 enum class MessageButtons { Ok, YesNo };
-enum class MessageIcon { None, Information, Error };
+enum class MessageIcon { None, Information, Warning, Error };
 enum class Answer { Ok, Yes, No };
 
 struct Message {
@@ -20,6 +20,8 @@ struct Message {
   std::string title;  // empty: the program title
   MessageButtons buttons = MessageButtons::Ok;
   MessageIcon icon = MessageIcon::None;
+  // With Yes and No: the button Enter presses.
+  Answer default_answer = Answer::Yes;
 };
 
 // Modal message and input boxes: each call waits for the user's answer inside the handler
@@ -27,11 +29,15 @@ struct Message {
 class Prompter {
  public:
   virtual ~Prompter() = default;
-  // With Yes and No, Yes is the default button.
   virtual Answer MessageBox(Gtk::Window* parent, const Message& message) = 0;
   // The typed text, or an empty text when the box is cancelled.
   virtual std::string InputBox(Gtk::Window* parent, const std::string& prompt,
                                const std::string& title) = 0;
+  // The desktop's save dialog, starting in `folder` with `suggested_name`: the path chosen, or
+  // an empty text when cancelled. An existing file is chosen only after the dialog's own
+  // question whether to replace it was answered yes.
+  virtual std::string SaveFileBox(Gtk::Window* parent, const std::string& suggested_name,
+                                  const std::string& folder) = 0;
 };
 
 // The real boxes: modal GTK dialogs.
@@ -40,6 +46,8 @@ class GtkPrompter : public Prompter {
   Answer MessageBox(Gtk::Window* parent, const Message& message) override;
   std::string InputBox(Gtk::Window* parent, const std::string& prompt,
                        const std::string& title) override;
+  std::string SaveFileBox(Gtk::Window* parent, const std::string& suggested_name,
+                          const std::string& folder) override;
 };
 
 // The caption a box shows: its own title, or the program title when it has none.

@@ -30,6 +30,16 @@ const AddressCase kAddressCases[] = {
     {"missing file path taken for a host", "/nowhere", "http:///nowhere"},
     {"unknown scheme taken for a host", "gopher:x", "http://gopher:x"},
     {"script address is not run", "javascript:alert(1)", "http://javascript:alert(1)"},
+    {"mail address kept for its program", "mailto:a@example.org", "mailto:a@example.org"},
+    {"telephone number kept for its program", "tel:+4930123", "tel:+4930123"},
+    {"words become a search", "kivo browser", "https://duckduckgo.com/?q=kivo%20browser"},
+    {"one word becomes a search", "weather", "https://duckduckgo.com/?q=weather"},
+    {"search text percent-encoded", "a&b=c?#", "https://duckduckgo.com/?q=a%26b%3Dc%3F%23"},
+    {"words with a dot are still a search", "what is example.com", "https://duckduckgo.com/?q=what%20is%20example.com"},
+    {"localhost is a host", "localhost", "http://localhost"},
+    {"localhost in capitals is a host", "LocalHost", "http://LocalHost"},
+    {"a longer word is a search", "localhostly", "https://duckduckgo.com/?q=localhostly"},
+    {"host with a path is an address", "intranet/wiki", "http://intranet/wiki"},
 };
 
 TEST(LoadableAddress, Table) {

@@ -152,13 +152,16 @@ TEST_F(BrowserWindowTest, WebViewFollowsTheClientArea) {
       << " allocated " << w.WebBrowser1.widget().get_allocated_width();
   const Gdk::Rectangle web = w.WebBrowser1.widget().get_allocation();
   EXPECT_EQ(web.get_x() + web.get_width(), w.client_.get_allocated_width() - ToPixels(80));
-  EXPECT_GT(web.get_y() + web.get_height(), w.client_.get_allocated_height());  // lowest strip hidden
+  // The engine's widget ends at the client area's bottom edge, so the page's bottom rows and
+  // scrollbar stay on screen.
+  EXPECT_EQ(web.get_y() + web.get_height(), w.client_.get_allocated_height());
 
   // Restored to the stored size: the rule holds and nothing else moves.
   w.unmaximize();
   ASSERT_TRUE(RunUntil([&] { return w.client_.get_allocated_width() == ToPixels(6690) && fitted(); }));
   EXPECT_EQ(w.ScaleHeight(), 6450);
   EXPECT_EQ(w.Command9.get_allocation().get_x(), ToPixels(10560));
+  EXPECT_EQ(w.WebBrowser1.widget().get_allocation().get_height(), ToPixels(6450 - 1200));
 
   // Minimised: width 0, then height 0.
   views.log.clear();

@@ -26,7 +26,8 @@ class EngineTest : public testing::Test {
                          "width:400px;height:300px'>to page two</a></body></html>"},
                 {"/two", "<html><body>page two</body></html>"},
                 {"/hop", "redirect:/two"}}),
-        program(ProgramSetup{MakeWebKitView, &prompter, folder / "Favorites", {}}) {}
+        engine(prompter),
+        program(ProgramSetup{[this] { return engine.MakeView(); }, &prompter, folder / "Favorites", {}}) {}
 
   // Waits until the window shows the address and the load has finished.
   testing::AssertionResult Loaded(Form1& w, const std::string& address) {
@@ -49,6 +50,7 @@ class EngineTest : public testing::Test {
   test::LoopbackServer server;
   test::TempFolder folder;
   test::ScriptedPrompter prompter;
+  WebEngine engine;
   Program program;
 };
 

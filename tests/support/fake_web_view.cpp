@@ -4,7 +4,6 @@
 
 #include <sstream>
 
-#include "platform/twips.h"
 
 namespace kivo::test {
 
@@ -39,15 +38,15 @@ void FakeWebView::GoForward() {
 }
 
 void FakeWebView::SetWidth(float twips) {
-  width_ = twips;
+  raw_width_ = twips;
   log.push_back("Width(" + Number(twips) + ")");
-  area_.set_size_request(ToPixels(Width()), ToPixels(Height()));
+  WebView::SetWidth(twips);
 }
 
 void FakeWebView::SetHeight(float twips) {
-  height_ = twips;
+  raw_height_ = twips;
   log.push_back("Height(" + Number(twips) + ")");
-  area_.set_size_request(ToPixels(Width()), ToPixels(Height()));
+  WebView::SetHeight(twips);
 }
 
 std::unique_ptr<WebView> FakeWebViews::Make() {

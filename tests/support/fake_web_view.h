@@ -33,15 +33,14 @@ class FakeWebView : public WebView {
   std::string LocationURL() const override { return location; }
   void SetWidth(float twips) override;
   void SetHeight(float twips) override;
-  float Width() const override { return width_ < 0 ? 0 : width_; }
-  float Height() const override { return height_ < 0 ? 0 : height_; }
-  float RawWidth() const { return width_; }
-  float RawHeight() const { return height_; }
+  // The size last set, before any clamping.
+  float RawWidth() const { return raw_width_; }
+  float RawHeight() const { return raw_height_; }
 
  private:
   Gtk::DrawingArea area_;
-  float width_ = 0;
-  float height_ = 0;
+  float raw_width_ = 0;
+  float raw_height_ = 0;
 };
 
 // Makes fake web views and keeps track of them, one shared log for all. A view goes with its

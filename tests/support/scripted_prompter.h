@@ -18,16 +18,21 @@ class ScriptedPrompter : public Prompter {
     std::string title;
     MessageButtons buttons = MessageButtons::Ok;
     MessageIcon icon = MessageIcon::None;
+    Answer default_answer = Answer::Yes;
   };
 
   std::deque<std::string> inputs;  // answers to input boxes, in order; "" cancels
   std::deque<Answer> answers;      // answers to Yes/No questions
+  std::deque<std::string> save_paths;  // answers to save dialogs; "" cancels
   std::vector<Asked> asked;
   // Runs inside each box, while it waits for its answer.
   std::function<void()> while_asking;
 
   Answer MessageBox(Gtk::Window* parent, const Message& message) override;
   std::string InputBox(Gtk::Window* parent, const std::string& prompt, const std::string& title) override;
+  // Records the suggested name as the text and the folder as the title.
+  std::string SaveFileBox(Gtk::Window* parent, const std::string& suggested_name,
+                          const std::string& folder) override;
 };
 
 }  // namespace kivo::test
