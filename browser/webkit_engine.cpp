@@ -110,6 +110,8 @@ std::unique_ptr<WebView> WebEngine::MakeView() {
   return view;
 }
 
+const char* const kRedirectLoop = "the site sends the browser round in a circle";
+
 std::string FailureReason(const GError* error) {
   struct Known {
     GQuark domain;
@@ -128,7 +130,7 @@ std::string FailureReason(const GError* error) {
       {G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED, "permission denied"},
       {G_RESOLVER_ERROR, G_RESOLVER_ERROR_NOT_FOUND, "no server is known by that name"},
       {G_RESOLVER_ERROR, G_RESOLVER_ERROR_TEMPORARY_FAILURE, "the server's name could not be looked up"},
-      {SOUP_SESSION_ERROR, SOUP_SESSION_ERROR_TOO_MANY_REDIRECTS, "the site sends the browser round in a circle"},
+      {SOUP_SESSION_ERROR, SOUP_SESSION_ERROR_TOO_MANY_REDIRECTS, kRedirectLoop},
       {SOUP_SESSION_ERROR, SOUP_SESSION_ERROR_REDIRECT_BAD_URI, "the site sends the browser to a bad address"},
       {SOUP_SESSION_ERROR, SOUP_SESSION_ERROR_PARSING, "the server's answer could not be understood"},
       {SOUP_SESSION_ERROR, SOUP_SESSION_ERROR_ENCODING, "the server's answer could not be understood"},

@@ -27,6 +27,9 @@ constexpr std::array<WebKitContextMenuAction, 5> kNewWindowItems{
     WEBKIT_CONTEXT_MENU_ACTION_OPEN_FRAME_IN_NEW_WINDOW, WEBKIT_CONTEXT_MENU_ACTION_OPEN_VIDEO_IN_NEW_WINDOW,
     WEBKIT_CONTEXT_MENU_ACTION_OPEN_AUDIO_IN_NEW_WINDOW};
 
+// How many redirects the engine follows before it gives up on a load.
+constexpr int kEngineRedirectLimit = 20;
+
 constexpr const char* kObserverKey = "kivo-download-observer";
 
 bool IsFile(const std::string& path) {
@@ -64,6 +67,7 @@ class WebKitView : public WebView, public DownloadObserver {
     g_signal_connect(view_, "web-process-terminated", G_CALLBACK(OnProcessEnded), this);
     g_signal_connect(view_, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
     g_signal_connect(view_, "context-menu", G_CALLBACK(OnContextMenu), this);
+    g_signal_connect(view_, "draw", G_CALLBACK(OnDraw), this);
   }
 
   ~WebKitView() override {
@@ -152,6 +156,19 @@ class WebKitView : public WebView, public DownloadObserver {
     ProgressChange.emit(-1, kProgressScale);
   }
 
+  // The engine's renderer paints nothing for a draw of only part of the view, as when a menu
+  // or a window that covered the page goes away; the area would stay blank until the page
+  // changes. A draw of the whole view paints its last frame: ask for one.
+  static gboolean OnDraw(GtkWidget* widget, cairo_t* cr, WebKitView*) {
+    GdkRectangle clip{};
+    if (gdk_cairo_get_clip_rectangle(cr, &clip) &&
+        (clip.x > 0 || clip.y > 0 || clip.x + clip.width < gtk_widget_get_allocated_width(widget) ||
+         clip.y + clip.height < gtk_widget_get_allocated_height(widget))) {
+      gtk_widget_queue_draw(widget);
+    }
+    return FALSE;
+  }
+
   static void OnUri(WebKitWebView* view, GParamSpec*, WebKitView* self) {
     // While a web process restarts WebKit reports no address; keep the last one known.
     const char* uri = webkit_web_view_get_uri(view);
@@ -161,6 +178,9 @@ class WebKitView : public WebView, public DownloadObserver {
   }
 
   static void OnProgress(WebKitWebView* view, GParamSpec*, WebKitView* self) {
+    // WebKit sets the progress to full once a load has ended, also a stopped or failed one:
+    // the bar shows its start value then.
+    if (!webkit_web_view_is_loading(view)) return;
     const double progress = webkit_web_view_get_estimated_load_progress(view);
     self->ProgressChange.emit(static_cast<std::int32_t>(progress * kProgressScale), kProgressScale);
   }
@@ -224,11 +244,13 @@ class WebKitView : public WebView, public DownloadObserver {
           break;
         }
         self->end_status_ = "Done";
+        self->redirects_ = 0;
         self->SetStatus("Opening page " + (self->opening_.empty() ? std::string(uri ? uri : "") : self->opening_) +
                         "...");
         self->opening_.clear();
         break;
       case WEBKIT_LOAD_REDIRECTED:
+        ++self->redirects_;
         self->SetStatus(std::string("Redirecting to ") + (uri ? uri : "") + "...");
         break;
       case WEBKIT_LOAD_COMMITTED:
@@ -248,7 +270,8 @@ class WebKitView : public WebView, public DownloadObserver {
       self->end_status_.reset();
       return TRUE;
     }
-    self->ShowFailure(uri ? uri : "", FailureReason(error));
+    // The engine names no reason of its own when a site redirects for ever.
+    self->ShowFailure(uri ? uri : "", self->redirects_ >= kEngineRedirectLimit ? kRedirectLoop : FailureReason(error));
     return TRUE;
   }
 
@@ -339,6 +362,7 @@ class WebKitView : public WebView, public DownloadObserver {
   bool page_from_form_ = false;   // the page shown was the answer to a form
   bool user_navigation_ = false;  // the next navigation is one the user asked for
   bool error_page_pending_ = false;
+  int redirects_ = 0;  // in the load under way
   bool over_link_ = false;
   bool process_ended_ = false;
   sigc::connection question_;

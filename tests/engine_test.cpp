@@ -7,51 +7,27 @@
 #include <chrono>
 #include <random>
 
-#include "browser/webkit_view.h"
-#include "support/gtk_helpers.h"
+#include "support/engine_fixture.h"
 #include "support/loopback_server.h"
-#include "support/program_fixture.h"
 
 namespace kivo {
 namespace {
 
+using test::kLoadTimeout;
 using test::RunUntil;
 
-constexpr int kLoadTimeout = 20000;
-
-class EngineTest : public testing::Test {
+class EngineTest : public test::EngineFixture {
  protected:
-  EngineTest()
-      : server({{"/one", "<html><body style='margin:0'><a id='l' href='/two' style='display:block;"
-                         "width:400px;height:300px'>to page two</a></body></html>"},
-                {"/two", "<html><body>page two</body></html>"},
-                {"/hop", "redirect:/two"}}),
-        engine(prompter),
-        program(ProgramSetup{[this] { return engine.MakeView(); }, &prompter, folder / "Favorites", {}}) {}
-
-  // Waits until the window shows the address and the load has finished.
-  testing::AssertionResult Loaded(Form1& w, const std::string& address) {
-    auto finished = [&] {
-      return !webkit_web_view_is_loading(EngineView(w)) && w.AddressText() == address && w.Text1.get_text() == "Done";
-    };
-    if (RunUntil(finished, kLoadTimeout)) {
-      return testing::AssertionSuccess();
-    }
-    return testing::AssertionFailure() << "address box \"" << w.AddressText() << "\", status line \""
-                                       << w.Text1.get_text() << "\"";
-  }
   void ExpectProgressInBounds(Form1& w) {
     EXPECT_GE(w.ProgressBar1.Max(), 1.0f);
     EXPECT_GE(w.ProgressBar1.Value(), 0.0f);
     EXPECT_LE(w.ProgressBar1.Value(), w.ProgressBar1.Max());
   }
-  WebKitWebView* EngineView(Form1& w) { return WEBKIT_WEB_VIEW(w.WebBrowser1.widget().gobj()); }
 
-  test::LoopbackServer server;
-  test::TempFolder folder;
-  test::ScriptedPrompter prompter;
-  WebEngine engine;
-  Program program;
+  test::LoopbackServer server{{{"/one", "<html><body style='margin:0'><a id='l' href='/two' style='display:block;"
+                                        "width:400px;height:300px'>to page two</a></body></html>"},
+                               {"/two", "<html><body>page two</body></html>"},
+                               {"/hop", "redirect:/two"}}};
 };
 
 TEST_F(EngineTest, BrowsesPagesAndFollowsTheLocation) {

@@ -1,36 +1,91 @@
 #include "support/loopback_server.h"
 
+#include <gio/gio.h>
 #include <libsoup/soup.h>
+
+#include <stdexcept>
 
 namespace kivo::test {
 
 struct LoopbackServer::Impl {
-  std::map<std::string, std::string> pages;
+  std::map<std::string, Page> pages;
+  std::map<std::pair<std::string, std::string>, int> requests;
   SoupServer* server = nullptr;
   unsigned port = 0;
+  bool tls = false;
+
+  static void Answer(SoupServerMessage* message, const Page& page) {
+    if (!page.redirect.empty()) {
+      soup_server_message_set_redirect(message, 302, page.redirect.c_str());
+      return;
+    }
+    if (page.cut_off) {
+      // Headers promising far more than comes, the body, and then the connection closes.
+      GIOStream* connection = soup_server_message_steal_connection(message);
+      const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: " + page.content_type +
+                               (page.disposition.empty() ? "" : "\r\nContent-Disposition: " + page.disposition) +
+                               "\r\nContent-Length: " + std::to_string(page.body.size() * 100 + 100000) +
+                               "\r\n\r\n" + page.body;
+      g_output_stream_write_all(g_io_stream_get_output_stream(connection), head.data(), head.size(), nullptr,
+                                nullptr, nullptr);
+      g_io_stream_close(connection, nullptr, nullptr);
+      g_object_unref(connection);
+      return;
+    }
+    SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
+    if (!page.disposition.empty()) soup_message_headers_replace(headers, "Content-Disposition", page.disposition.c_str());
+    soup_server_message_set_status(message, 200, nullptr);
+    soup_server_message_set_response(message, page.content_type.c_str(), SOUP_MEMORY_COPY, page.body.data(),
+                                     page.body.size());
+  }
 
   static void Handle(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer data) {
     auto* self = static_cast<Impl*>(data);
-    auto page = self->pages.find(path);
-    if (page == self->pages.end()) {
+    ++self->requests[{soup_server_message_get_method(message), path}];
+    auto found = self->pages.find(path);
+    if (found == self->pages.end()) {
       soup_server_message_set_status(message, 404, nullptr);
       return;
     }
-    const std::string& body = page->second;
-    if (body.rfind("redirect:", 0) == 0) {
-      soup_server_message_set_redirect(message, 302, body.substr(9).c_str());
+    const Page& page = found->second;
+    if (page.delay_ms == 0) {
+      Answer(message, page);
       return;
     }
-    soup_server_message_set_status(message, 200, nullptr);
-    soup_server_message_set_response(message, "text/html", SOUP_MEMORY_COPY, body.data(), body.size());
+    soup_server_message_pause(message);
+    struct Later {
+      SoupServerMessage* message;
+      const Page* page;
+    };
+    g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(page.delay_ms),
+                       [](gpointer data) -> gboolean {
+                         auto* later = static_cast<Later*>(data);
+                         Answer(later->message, *later->page);
+                         soup_server_message_unpause(later->message);
+                         return G_SOURCE_REMOVE;
+                       },
+                       new Later{message, &page}, [](gpointer data) { delete static_cast<Later*>(data); });
   }
 };
 
-LoopbackServer::LoopbackServer(std::map<std::string, std::string> pages) : impl_(std::make_unique<Impl>()) {
+LoopbackServer::LoopbackServer(std::map<std::string, Page> pages, Kind kind) : impl_(std::make_unique<Impl>()) {
+  for (auto& [path, page] : pages) {
+    if (page.body.rfind("redirect:", 0) == 0) page.redirect = page.body.substr(9);
+  }
   impl_->pages = std::move(pages);
-  impl_->server = soup_server_new(nullptr, nullptr);
+  impl_->tls = kind == Kind::SelfSigned;
+  GTlsCertificate* certificate = nullptr;
+  if (impl_->tls) {
+    GError* error = nullptr;
+    certificate = g_tls_certificate_new_from_files(KIVO_TEST_FIXTURES "/loopback-cert.pem",
+                                                   KIVO_TEST_FIXTURES "/loopback-key.pem", &error);
+    if (!certificate) throw std::runtime_error(error->message);
+  }
+  impl_->server = soup_server_new("tls-certificate", certificate, nullptr);
+  if (certificate) g_object_unref(certificate);
   soup_server_add_handler(impl_->server, nullptr, &Impl::Handle, impl_.get(), nullptr);
-  soup_server_listen_local(impl_->server, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, nullptr);
+  const int options = SOUP_SERVER_LISTEN_IPV4_ONLY | (impl_->tls ? SOUP_SERVER_LISTEN_HTTPS : 0);
+  soup_server_listen_local(impl_->server, 0, static_cast<SoupServerListenOptions>(options), nullptr);
   GSList* uris = soup_server_get_uris(impl_->server);
   impl_->port = static_cast<unsigned>(g_uri_get_port(static_cast<GUri*>(uris->data)));
   g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
@@ -41,9 +96,33 @@ LoopbackServer::~LoopbackServer() {
   g_object_unref(impl_->server);
 }
 
-std::string LoopbackServer::Url(const std::string& path) const { return "http://" + Typed(path); }
+std::string LoopbackServer::Url(const std::string& path) const {
+  return (impl_->tls ? "https://" : "http://") + Typed(path);
+}
+
 std::string LoopbackServer::Typed(const std::string& path) const {
   return "127.0.0.1:" + std::to_string(impl_->port) + path;
+}
+
+int LoopbackServer::Requests(const std::string& method, const std::string& path) const {
+  auto found = impl_->requests.find({method, path});
+  return found == impl_->requests.end() ? 0 : found->second;
+}
+
+std::string RefusingUrl() {
+  // A port that was free a moment ago and has nobody listening now.
+  GSocket* socket = g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, nullptr);
+  GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
+  GSocketAddress* any_port = g_inet_socket_address_new(loopback, 0);
+  g_socket_bind(socket, any_port, FALSE, nullptr);
+  GSocketAddress* bound = g_socket_get_local_address(socket, nullptr);
+  const guint16 port = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound));
+  g_object_unref(bound);
+  g_object_unref(any_port);
+  g_object_unref(loopback);
+  g_socket_close(socket, nullptr);
+  g_object_unref(socket);
+  return "http://127.0.0.1:" + std::to_string(port) + "/";
 }
 
 }  // namespace kivo::test

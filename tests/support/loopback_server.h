@@ -6,20 +6,39 @@
 
 namespace kivo::test {
 
-// A web server on the loopback interface, run by the test's own event loop. Each path gives
-// a page, or "redirect:PATH" to send the browser on.
+// What the server answers for one path.
+struct Page {
+  Page(const char* page_body) : body(page_body) {}
+  Page(std::string page_body) : body(std::move(page_body)) {}
+
+  std::string body;
+  std::string content_type = "text/html";
+  std::string disposition;  // the Content-Disposition header, if any
+  std::string redirect;     // a path to send the browser on to, instead of the body
+  int delay_ms = 0;         // answers only after this long
+  bool cut_off = false;     // promises more than the body, sends the body, then hangs up
+};
+
+// A web server on the loopback interface, run by the test's own event loop; over TLS with a
+// self-signed certificate when asked.
 class LoopbackServer {
  public:
-  explicit LoopbackServer(std::map<std::string, std::string> pages);
+  enum class Kind { Plain, SelfSigned };
+  explicit LoopbackServer(std::map<std::string, Page> pages, Kind kind = Kind::Plain);
   ~LoopbackServer();
-  // "http://127.0.0.1:PORT" followed by the path.
+  // "http://127.0.0.1:PORT" (or https) followed by the path.
   std::string Url(const std::string& path) const;
   // The same without the scheme, as a user would type it.
   std::string Typed(const std::string& path) const;
+  // How many requests with this method came for the path.
+  int Requests(const std::string& method, const std::string& path) const;
 
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// An address on the loopback interface where nothing listens.
+std::string RefusingUrl();
 
 }  // namespace kivo::test

@@ -1,0 +1,128 @@
+// What the user sees of a page on the real engine: every row drawn in place, and the page
+// painted again where a dialog or a menu covered it.
+#include <gdk/gdk.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "colours/colour_dialog.h"
+#include "support/engine_fixture.h"
+#include "support/loopback_server.h"
+
+namespace kivo {
+namespace {
+
+using test::RunUntil;
+
+struct Rgb {
+  int red, green, blue;
+  bool operator==(const Rgb&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Rgb& c) {
+  return out << "rgb(" << c.red << ", " << c.green << ", " << c.blue << ")";
+}
+
+constexpr Rgb kRed{255, 0, 0}, kBlue{0, 0, 255}, kGreen{0, 170, 0}, kMagenta{255, 0, 255};
+
+// The colour on screen at a point of the root window.
+Rgb ScreenPixel(int x, int y) {
+  GdkPixbuf* pixbuf = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), x, y, 1, 1);
+  if (!pixbuf) return {-1, -1, -1};
+  const guchar* p = gdk_pixbuf_get_pixels(pixbuf);
+  Rgb colour{p[0], p[1], p[2]};
+  g_object_unref(pixbuf);
+  return colour;
+}
+
+// Twenty stripes of 4 px, red and blue in turn, a green field wider and taller than any
+// window, and a magenta last row.
+std::string StripedPage() {
+  std::string rows;
+  for (int i = 0; i < 20; ++i) rows += std::string("<div style='height:4px;background:") + (i % 2 ? "#00f" : "#f00") + "'></div>";
+  return "<html><body style='margin:0'>" + rows +
+         "<div style='height:3000px;width:4000px;background:#0a0'></div>"
+         "<div style='height:4px;width:4000px;background:#f0f'></div></body></html>";
+}
+
+class DrawingTest : public test::EngineFixture, public testing::WithParamInterface<bool> {
+ protected:
+  // The web view's top-left corner on the screen.
+  static void ViewOrigin(Form1& w, int& x, int& y) {
+    int ox = 0, oy = 0;
+    w.WebBrowser1.widget().translate_coordinates(w, 0, 0, x, y);
+    w.get_window()->get_origin(ox, oy);
+    x += ox;
+    y += oy;
+  }
+
+  test::LoopbackServer server{{{"/stripes", StripedPage()}}};
+};
+
+TEST_P(DrawingTest, EveryRowIsOnScreenAndRepaintedAfterADialogOrMenu) {
+  const bool maximised = GetParam();
+  Form1& w = OpenHome();
+  if (!maximised) w.unmaximize();
+  ASSERT_TRUE(RunUntil([&] {
+    return static_cast<bool>(w.get_window()->get_state() & Gdk::WINDOW_STATE_MAXIMIZED) == maximised;
+  }));
+  Go(w, server.Url("/stripes"));
+  ASSERT_TRUE(Loaded(w, server.Url("/stripes")));
+  int x = 0, y = 0;
+  ViewOrigin(w, x, y);
+  const int height = w.WebBrowser1.widget().get_allocated_height();
+
+  // The first stripe at the view's top edge, each stripe in place.
+  ASSERT_TRUE(RunUntil([&] { return ScreenPixel(x + 40, y) == kRed; })) << ScreenPixel(x + 40, y);
+  for (int row : {0, 3, 4, 7, 8, 16, 79}) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(ScreenPixel(x + 40, y + row), (row / 4) % 2 ? kBlue : kRed);
+  }
+  EXPECT_EQ(ScreenPixel(x + 40, y + 80), kGreen);
+
+  // Scrolled to the end, the last row is on screen above the horizontal scrollbar.
+  webkit_web_view_evaluate_javascript(EngineView(w), "window.scrollTo(0, document.body.scrollHeight)", -1, nullptr,
+                                      nullptr, nullptr, nullptr, nullptr);
+  auto last_row_shown = [&] {
+    for (int row = height - 1; row > height - 40; --row) {
+      if (ScreenPixel(x + 40, y + row) == kMagenta) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(RunUntil(last_row_shown));
+
+  // A dialog over the page, closed again: the page comes back where it was.
+  program.ShowColourDialog();
+  Form2& dialog = *program.ColourDialog();
+  dialog.move(x + 100, y + 100);
+  ASSERT_TRUE(RunUntil([&] { return dialog.get_mapped(); }));
+  int dx = 0, dy = 0;
+  ASSERT_TRUE(RunUntil([&] {
+    dialog.get_window()->get_origin(dx, dy);
+    return dx >= x + 100 && dy >= y + 100 && ScreenPixel(dx + 40, dy + 40) != kGreen;
+  }));
+  const int cx = dx + dialog.get_allocated_width() / 2, cy = dy + dialog.get_allocated_height() / 2;
+  dialog.Command17.clicked();  // OK
+  EXPECT_TRUE(RunUntil([&] { return ScreenPixel(cx, cy) == kGreen && ScreenPixel(dx + 20, dy + 20) == kGreen; }, 1000))
+      << ScreenPixel(cx, cy) << ScreenPixel(dx + 20, dy + 20) << cx << "," << cy << " " << dx << "," << dy;
+
+  // A menu over the page, closed again.
+  w.menu_bar_.select_item(w.Navigate);
+  ASSERT_TRUE(RunUntil([&] { return w.navigate_menu_.get_mapped(); }));
+  int mx = 0, my = 0;
+  ASSERT_TRUE(RunUntil([&] {
+    w.navigate_menu_.get_window()->get_origin(mx, my);
+    return ScreenPixel(mx + 10, my + w.navigate_menu_.get_allocated_height() - 3) != kGreen;
+  }));
+  const int under_menu_x = mx + 10, under_menu_y = my + w.navigate_menu_.get_allocated_height() - 3;
+  ASSERT_GT(under_menu_y, y);  // over the page, scrolled into its green field
+  w.menu_bar_.deactivate();
+  EXPECT_TRUE(RunUntil([&] { return ScreenPixel(under_menu_x, under_menu_y) == kGreen; }, 1000))
+      << ScreenPixel(under_menu_x, under_menu_y);
+}
+
+INSTANTIATE_TEST_SUITE_P(MaximisedAndRestored, DrawingTest, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Maximised" : "Restored"; });
+
+}  // namespace
+}  // namespace kivo

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+#include "browser/browser_window.h"
+#include "browser/program.h"
+#include "browser/webkit_view.h"
+#include "support/gtk_helpers.h"
+#include "support/scripted_prompter.h"
+#include "support/temp_folder.h"
+
+namespace kivo::test {
+
+inline constexpr int kLoadTimeout = 20000;
+
+// A program on the real engine, with scripted boxes and a folder of its own.
+class EngineFixture : public testing::Test {
+ protected:
+  EngineFixture()
+      : engine(prompter), program(ProgramSetup{[this] { return engine.MakeView(); }, &prompter, folder / "Favorites", {}}) {}
+
+  // Waits until the window shows the address and the status line says `status` with no load
+  // under way.
+  testing::AssertionResult Shows(Form1& w, const std::string& address, const std::string& status) {
+    auto settled = [&] {
+      return !webkit_web_view_is_loading(EngineView(w)) && w.AddressText() == address && w.Text1.get_text() == status;
+    };
+    if (RunUntil(settled, kLoadTimeout)) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "address box \"" << w.AddressText() << "\", status line \""
+                                       << w.Text1.get_text() << "\"";
+  }
+  testing::AssertionResult Loaded(Form1& w, const std::string& address) { return Shows(w, address, "Done"); }
+
+  // Waits until the status line says `status`.
+  testing::AssertionResult Says(Form1& w, const std::string& status) {
+    if (RunUntil([&] { return w.Text1.get_text() == status; }, kLoadTimeout)) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "status line \"" << w.Text1.get_text() << "\"";
+  }
+
+  // The progress bar is back at its start value.
+  static testing::AssertionResult ProgressAtStart(Form1& w) {
+    if (w.ProgressBar1.Value() == 0.0f) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "progress " << w.ProgressBar1.Value() << " of " << w.ProgressBar1.Max();
+  }
+
+  static WebKitWebView* EngineView(Form1& w) { return WEBKIT_WEB_VIEW(w.WebBrowser1.widget().gobj()); }
+
+  static std::string Title(Form1& w) {
+    const char* title = webkit_web_view_get_title(EngineView(w));
+    return title ? title : "";
+  }
+
+  // Opens the primary window and waits for its homepage.
+  Form1& OpenHome() {
+    Form1& w = program.OpenPrimaryWindow();
+    EXPECT_TRUE(Loaded(w, "kivo:home"));
+    return w;
+  }
+
+  void Go(Form1& w, const std::string& address) {
+    w.SetAddressText(address);
+    w.Command9.clicked();
+  }
+
+  TempFolder folder;
+  ScriptedPrompter prompter;
+  WebEngine engine;
+  Program program;
+};
+
+}  // namespace kivo::test

@@ -1,0 +1,253 @@
+// The browser's everyday work on the real engine: downloads, failed loads, Stop, untrusted
+// certificates, forms sent again and addresses for other programs.
+#include <gtest/gtest.h>
+#include <webkit2/webkit2.h>
+
+#include <filesystem>
+#include <set>
+
+#include "support/engine_fixture.h"
+#include "support/loopback_server.h"
+
+namespace kivo {
+namespace {
+
+using test::kLoadTimeout;
+using test::Page;
+using test::RunUntil;
+
+Page Attachment(std::string body) {
+  Page page(std::move(body));
+  page.content_type = "application/zip";
+  page.disposition = "attachment; filename=test.zip";
+  return page;
+}
+
+Page CutOff(Page page) {
+  page.cut_off = true;
+  return page;
+}
+
+Page Slow(std::string body) {
+  Page page(std::move(body));
+  page.delay_ms = 4000;
+  return page;
+}
+
+Page Binary(std::string body) {
+  Page page(std::move(body));
+  page.content_type = "application/octet-stream";
+  return page;
+}
+
+class WebWorkTest : public test::EngineFixture {
+ protected:
+  std::set<std::string> FolderNames() const {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(downloads.path())) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  // Opens a page with a link to `path` and follows the link.
+  void FollowLinkTo(Form1& w, const std::string& path) {
+    Go(w, server.Url("/links"));
+    ASSERT_TRUE(Loaded(w, server.Url("/links")));
+    const std::string script = "location.href = '" + path + "'";
+    webkit_web_view_evaluate_javascript(EngineView(w), script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                        nullptr);
+  }
+
+  test::TempFolder downloads;
+  test::LoopbackServer server{{
+      {"/links", "<html><body>links</body></html>"},
+      {"/test.zip", Attachment("new bytes")},
+      {"/cut.zip", CutOff(Attachment(std::string(4000, 'x')))},
+      {"/files/data.bin", Binary("binary bytes")},
+      {"/slow", Slow("<html><body>slow</body></html>")},
+      {"/loop", "redirect:/loop"},
+      {"/form", "<html><body><form method='post' action='/result'><input name='a' value='1'></form></body></html>"},
+      {"/result", "<html><body>sent</body></html>"},
+  }};
+};
+
+TEST_F(WebWorkTest, AnAttachmentReplacesAFileOnlyOnceTheUserAgreed) {
+  Form1& w = OpenHome();
+  downloads.Write("test.zip", "old bytes");
+  prompter.save_paths = {downloads / "test.zip"};
+  std::string while_asked;
+  prompter.while_asking = [&] { while_asked = downloads.Read("test.zip"); };
+
+  FollowLinkTo(w, "/test.zip");
+  ASSERT_TRUE(Says(w, "Saved test.zip"));
+  EXPECT_EQ(while_asked, "old bytes");
+  EXPECT_EQ(downloads.Read("test.zip"), "new bytes");
+  EXPECT_EQ(FolderNames(), (std::set<std::string>{"test.zip"}));  // no temporary file left
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_EQ(prompter.asked[0].kind, "save");
+  EXPECT_EQ(prompter.asked[0].text, "test.zip");
+  // The page that was shown stays, and the progress bar is back at its start.
+  EXPECT_TRUE(Shows(w, server.Url("/links"), "Saved test.zip"));
+  EXPECT_TRUE(ProgressAtStart(w));
+}
+
+TEST_F(WebWorkTest, ACancelledDownloadLeavesTheFolderAsItWas) {
+  Form1& w = OpenHome();
+  downloads.Write("test.zip", "old bytes");
+  prompter.save_paths = {""};
+  FollowLinkTo(w, "/test.zip");
+  ASSERT_TRUE(Says(w, "Did not save test.zip"));
+  test::RunFor(300);
+  EXPECT_EQ(downloads.Read("test.zip"), "old bytes");
+  EXPECT_EQ(FolderNames(), (std::set<std::string>{"test.zip"}));
+  EXPECT_TRUE(ProgressAtStart(w));
+}
+
+TEST_F(WebWorkTest, ADownloadTheServerCutsOffLeavesNoPartialFile) {
+  Form1& w = OpenHome();
+  downloads.Write("test.zip", "old bytes");
+  prompter.save_paths = {downloads / "test.zip"};
+  FollowLinkTo(w, "/cut.zip");
+  ASSERT_TRUE(RunUntil([&] { return w.Text1.get_text().find("Could not save test.zip: ") == 0; }, kLoadTimeout))
+      << w.Text1.get_text();
+  EXPECT_EQ(downloads.Read("test.zip"), "old bytes");
+  EXPECT_EQ(FolderNames(), (std::set<std::string>{"test.zip"}));
+}
+
+TEST_F(WebWorkTest, AFileTheEngineCannotShowIsSavedUnderTheAddressName) {
+  Form1& w = OpenHome();
+  prompter.save_paths = {downloads / "data.bin"};
+  FollowLinkTo(w, "/files/data.bin");
+  ASSERT_TRUE(Says(w, "Saved data.bin"));
+  ASSERT_FALSE(prompter.asked.empty());
+  EXPECT_EQ(prompter.asked[0].text, "data.bin");
+  EXPECT_EQ(downloads.Read("data.bin"), "binary bytes");
+}
+
+TEST_F(WebWorkTest, AFailedLoadSaysWhyAndShowsTheErrorPage) {
+  Form1& w = OpenHome();
+  const struct {
+    const char* name;
+    std::string address;
+    std::string reason;
+  } rows[] = {
+      {"refused", test::RefusingUrl(), "the server refused the connection"},
+      {"redirect loop", server.Url("/loop"), "the site sends the browser round in a circle"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Go(w, row.address);
+    const std::string status = "Cannot open " + row.address + ": " + row.reason;
+    ASSERT_TRUE(Shows(w, row.address, status));
+    EXPECT_TRUE(RunUntil([&] { return Title(w) == "Cannot open the page"; })) << Title(w);
+    system(("import -window root /tmp/err-" + std::string(row.name) + ".png").c_str());
+    EXPECT_TRUE(ProgressAtStart(w));
+    test::RunFor(300);
+    EXPECT_EQ(w.Text1.get_text(), status);  // no "Done" follows
+  }
+
+  // Refresh tries the address again; Back leaves the error page.
+  std::vector<std::string> statuses;
+  w.WebBrowser1.StatusTextChange.connect([&](const std::string& text) { statuses.push_back(text); });
+  w.Command6.clicked();
+  ASSERT_TRUE(RunUntil([&] { return !statuses.empty() && statuses.back().find("Cannot open") == 0 &&
+                                    !webkit_web_view_is_loading(EngineView(w)); },
+                       kLoadTimeout));
+  EXPECT_NE(std::find(statuses.begin(), statuses.end(), "Redirecting to " + server.Url("/loop") + "..."),
+            statuses.end());
+  w.Command1.clicked();
+  EXPECT_TRUE(RunUntil([&] { return w.AddressText() != server.Url("/loop") && !webkit_web_view_is_loading(EngineView(w)); },
+                       kLoadTimeout));
+  EXPECT_EQ(w.AddressText(), rows[0].address);
+
+  // A page the server sends for a missing address is a page all the same.
+  Go(w, server.Url("/missing"));
+  EXPECT_TRUE(Loaded(w, server.Url("/missing")));
+}
+
+TEST_F(WebWorkTest, StopEndsTheLoad) {
+  Form1& w = OpenHome();
+  Go(w, server.Url("/slow"));
+  ASSERT_TRUE(Says(w, "Opening page " + server.Url("/slow") + "..."));
+  w.Command3.clicked();
+  ASSERT_TRUE(Says(w, "Stopped"));
+  EXPECT_TRUE(RunUntil([&] { return ProgressAtStart(w) && !webkit_web_view_is_loading(EngineView(w)); }));
+  test::RunFor(300);
+  EXPECT_EQ(w.Text1.get_text(), "Stopped");
+  EXPECT_TRUE(ProgressAtStart(w));
+}
+
+TEST_F(WebWorkTest, RefreshAsksBeforeSendingAFormAgain) {
+  Form1& w = OpenHome();
+  Go(w, server.Url("/form"));
+  ASSERT_TRUE(Loaded(w, server.Url("/form")));
+  webkit_web_view_evaluate_javascript(EngineView(w), "document.forms[0].submit()", -1, nullptr, nullptr, nullptr,
+                                      nullptr, nullptr);
+  ASSERT_TRUE(Loaded(w, server.Url("/result")));
+  ASSERT_EQ(server.Requests("POST", "/result"), 1);
+
+  prompter.answers = {Answer::No};
+  w.Command6.clicked();
+  test::RunFor(500);
+  EXPECT_EQ(server.Requests("POST", "/result"), 1);
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_EQ(prompter.asked[0].text, "This page was sent with form data. Send it again?");
+  EXPECT_EQ(prompter.asked[0].buttons, MessageButtons::YesNo);
+  EXPECT_EQ(prompter.asked[0].default_answer, Answer::No);
+
+  prompter.answers = {Answer::Yes};
+  w.Command6.clicked();
+  ASSERT_TRUE(RunUntil([&] { return server.Requests("POST", "/result") == 2; }, kLoadTimeout));
+  EXPECT_TRUE(Loaded(w, server.Url("/result")));
+}
+
+TEST_F(WebWorkTest, AnAddressNoProgramOpensLeavesThePage) {
+  Form1& w = OpenHome();
+  Go(w, "tel:+4930123");
+  ASSERT_TRUE(Says(w, "No program on this computer opens tel:+4930123"));
+  EXPECT_EQ(w.AddressText(), "kivo:home");
+  EXPECT_TRUE(prompter.asked.empty());
+}
+
+class CertificateTest : public test::EngineFixture {
+ protected:
+  static std::string Question() {
+    return "The certificate of 127.0.0.1 cannot be trusted: it is not signed by an authority this computer trusts "
+           "(it may be self-signed). Someone may be pretending to be this site. Open it anyway?";
+  }
+  test::LoopbackServer secure{{{"/", "<html><body>secure</body></html>"}, {"/other", "<html><body>other</body></html>"}},
+                              test::LoopbackServer::Kind::SelfSigned};
+};
+
+TEST_F(CertificateTest, NoShowsTheErrorPageAndIsNotAskedAgain) {
+  Form1& w = OpenHome();
+  prompter.answers = {Answer::No};
+  Go(w, secure.Url("/"));
+  const std::string reason =
+      "the certificate of 127.0.0.1 cannot be trusted: it is not signed by an authority this computer trusts (it may be "
+      "self-signed)";
+  ASSERT_TRUE(Shows(w, secure.Url("/"), "Cannot open " + secure.Url("/") + ": " + reason));
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_EQ(prompter.asked[0].text, Question());
+  EXPECT_EQ(prompter.asked[0].default_answer, Answer::No);
+  EXPECT_EQ(Title(w), "Cannot open the page");
+
+  Go(w, secure.Url("/other"));
+  ASSERT_TRUE(Shows(w, secure.Url("/other"), "Cannot open " + secure.Url("/other") + ": " + reason));
+  EXPECT_EQ(prompter.asked.size(), 1u);
+  EXPECT_EQ(secure.Requests("GET", "/other"), 0);
+}
+
+TEST_F(CertificateTest, YesOpensTheSiteWhileTheProgramRuns) {
+  Form1& w = OpenHome();
+  prompter.answers = {Answer::Yes};
+  Go(w, secure.Url("/"));
+  ASSERT_TRUE(Loaded(w, secure.Url("/")));
+  Go(w, secure.Url("/other"));
+  ASSERT_TRUE(Loaded(w, secure.Url("/other")));
+  EXPECT_EQ(prompter.asked.size(), 1u);
+}
+
+}  // namespace
+}  // namespace kivo
