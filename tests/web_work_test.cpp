@@ -141,7 +141,6 @@ TEST_F(WebWorkTest, AFailedLoadSaysWhyAndShowsTheErrorPage) {
     const std::string status = "Cannot open " + row.address + ": " + row.reason;
     ASSERT_TRUE(Shows(w, row.address, status));
     EXPECT_TRUE(RunUntil([&] { return Title(w) == "Cannot open the page"; })) << Title(w);
-    system(("import -window root /tmp/err-" + std::string(row.name) + ".png").c_str());
     EXPECT_TRUE(ProgressAtStart(w));
     test::RunFor(300);
     EXPECT_EQ(w.Text1.get_text(), status);  // no "Done" follows
@@ -231,7 +230,7 @@ TEST_F(CertificateTest, NoShowsTheErrorPageAndIsNotAskedAgain) {
   ASSERT_EQ(prompter.asked.size(), 1u);
   EXPECT_EQ(prompter.asked[0].text, Question());
   EXPECT_EQ(prompter.asked[0].default_answer, Answer::No);
-  EXPECT_EQ(Title(w), "Cannot open the page");
+  EXPECT_TRUE(RunUntil([&] { return Title(w) == "Cannot open the page"; })) << Title(w);
 
   Go(w, secure.Url("/other"));
   ASSERT_TRUE(Shows(w, secure.Url("/other"), "Cannot open " + secure.Url("/other") + ": " + reason));
