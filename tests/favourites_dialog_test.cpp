@@ -68,7 +68,9 @@ TEST_F(FavouritesDialogTest, LoadCreatesTheFolderAndListsShortcutsOnly) {
 TEST_F(FavouritesDialogTest, OkOpensTheFavouriteInThePrimaryWindow) {
   Form1& primary = OpenPrimary();
   Form1& second = program.OpenBrowserWindow();
-  Write("Site.url", "[InternetShortcut]\r\nURL=http://site.example/?a=b\r\n");
+  // A shortcut of the kind newer systems save, its address well after the second line.
+  Write("Site.url", "[{000214A0-0000-0000-C000-000000000046}]\r\nProp3=19,2\r\n"
+                    "[InternetShortcut]\r\nURL=http://site.example/?a=b\r\n");
 
   // No selection: only closes.
   Form3& d = Open(second);
