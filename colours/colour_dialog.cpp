@@ -48,9 +48,10 @@ Form2::Form2(std::function<ColourTarget*()> primary) : primary_(std::move(primar
     Gtk::Widget& widget = ControlWidget(control);
     places.push_back({&widget, control.left, control.top, control.width, control.height, control.tab_index});
     std::visit([&](auto member) { (this->*member).set_label(control.caption); }, control.member);
-    if (const auto* button = std::get_if<Gtk::Button Form2::*>(&control.member)) {
-      (this->**button).get_style_context()->add_class("kivo-plain");
-      (this->**button).signal_clicked().connect(sigc::mem_fun(*this, control.handler));
+    if (const auto* member = std::get_if<Gtk::Button Form2::*>(&control.member)) {
+      Gtk::Button& button = this->**member;
+      button.get_style_context()->add_class("kivo-plain");
+      button.signal_clicked().connect(sigc::mem_fun(*this, control.handler));
     }
   }
   PlaceControls(client_, places);

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "favourites/favourite_file.h"
 #include "platform/style.h"
@@ -29,10 +30,17 @@ bool IsUsableFavouriteName(std::string_view name) {
   return !name.empty() && name.find_first_of("\\/:") == std::string_view::npos && name != "..";
 }
 
+const std::array<Form3::Control, 6> Form3::kControls{{
+    {&Form3::File1, nullptr, 0, 0, 2535, 2430, 0},
+    {&Form3::Command1, "OK", 120, 2520, 1095, 375, 1, &Form3::Command1_Click},
+    {&Form3::Command2, "Cancel", 1320, 2520, 1095, 375, 2, &Form3::Command2_Click},
+    {&Form3::Command3, "Add Current", 120, 3000, 1095, 375, 3, &Form3::Command3_Click},
+    {&Form3::Command4, "Delete", 1320, 3000, 1095, 375, 4, &Form3::Command4_Click},
+    {&Form3::Command5, "Add Custom", 720, 3480, 1095, 375, 5, &Form3::Command5_Click},
+}};
+
 Form3::Form3(std::function<FavouritesTarget*()> primary, Prompter& prompter, std::string folder)
-    : Command1("OK"), Command2("Cancel"), Command3("Add Current"), Command4("Delete"),
-      Command5("Add Custom"), primary_(std::move(primary)), prompter_(prompter),
-      folder_(std::move(folder)) {
+    : primary_(std::move(primary)), prompter_(prompter), folder_(std::move(folder)) {
   set_title("Favorites");
   MakeFixedDialog(*this);
   set_icon(Gdk::Pixbuf::create_from_resource("/org/kivo/browser/buttons/favorites.png"));
@@ -40,26 +48,24 @@ Form3::Form3(std::function<FavouritesTarget*()> primary, Prompter& prompter, std
   set_gravity(Gdk::GRAVITY_STATIC);
   move(ToPixels(kClientLeft), ToPixels(kClientTop));
 
-  const ControlPlace places[] = {
-      {&File1, 0, 0, 2535, 2430, 0},
-      {&Command1, 120, 2520, 1095, 375, 1},
-      {&Command2, 1320, 2520, 1095, 375, 2},
-      {&Command3, 120, 3000, 1095, 375, 3},
-      {&Command4, 1320, 3000, 1095, 375, 4},
-      {&Command5, 720, 3480, 1095, 375, 5},
-  };
-  PlaceControls(client_, places);
-  const std::pair<Gtk::Button*, void (Form3::*)()> buttons[] = {
-      {&Command1, &Form3::Command1_Click}, {&Command2, &Form3::Command2_Click},
-      {&Command3, &Form3::Command3_Click}, {&Command4, &Form3::Command4_Click},
-      {&Command5, &Form3::Command5_Click},
-  };
-  for (auto [button, handler] : buttons) {
-    button->get_style_context()->add_class("kivo-plain");
-    button->signal_clicked().connect(sigc::mem_fun(*this, handler));
+  std::vector<ControlPlace> places;
+  for (const Control& control : kControls) {
+    places.push_back({&ControlWidget(control), control.left, control.top, control.width, control.height,
+                      control.tab_index});
+    if (const auto* member = std::get_if<Gtk::Button Form3::*>(&control.member)) {
+      Gtk::Button& button = this->**member;
+      button.set_label(control.caption);
+      button.get_style_context()->add_class("kivo-plain");
+      button.signal_clicked().connect(sigc::mem_fun(*this, control.handler));
+    }
   }
+  PlaceControls(client_, places);
   add(client_);
   client_.show_all();
+}
+
+Gtk::Widget& Form3::ControlWidget(const Control& control) {
+  return std::visit([this](auto member) -> Gtk::Widget& { return this->*member; }, control.member);
 }
 
 std::string Form3::FavouritePath(const std::string& name) const { return folder_ + "/" + name; }

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <gdkmm/pixbuf.h>
-#include <gtkmm/label.h>
 
 #include <algorithm>
 #include <map>
@@ -8,6 +7,7 @@
 
 #include "colours/colour_dialog.h"
 #include "platform/twips.h"
+#include "support/control_checks.h"
 #include "support/program_fixture.h"
 
 namespace kivo {
@@ -50,23 +50,8 @@ TEST_F(ColourDialogTest, EveryControlAtItsPlaceWithItsWholeCaption) {
   for (const Form2::Control& control : Form2::kControls) {
     SCOPED_TRACE(std::string(control.caption) + " at tab index " + std::to_string(control.tab_index));
     Gtk::Widget& widget = d.ControlWidget(control);
-    const Gdk::Rectangle a = widget.get_allocation();
-    EXPECT_EQ(a.get_x(), ToPixels(control.left));
-    EXPECT_EQ(a.get_y(), ToPixels(control.top));
-    EXPECT_EQ(a.get_width(), ToPixels(control.width));
-    EXPECT_EQ(a.get_height(), ToPixels(control.height));
-    if (auto* button = dynamic_cast<Gtk::Button*>(&widget)) {
-      EXPECT_EQ(button->get_label(), control.caption);
-      auto* label = dynamic_cast<Gtk::Label*>(button->get_child());
-      ASSERT_NE(label, nullptr);
-      int minimum = 0, natural = 0;
-      label->get_preferred_width(minimum, natural);
-      EXPECT_GE(label->get_allocated_width(), natural) << "the caption is cut";
-      EXPECT_GE(label->get_allocation().get_x(), a.get_x());
-      EXPECT_LE(label->get_allocation().get_x() + label->get_allocated_width(), a.get_x() + a.get_width());
-    } else {
-      EXPECT_EQ(dynamic_cast<Gtk::Frame&>(widget).get_label(), control.caption);
-    }
+    test::ExpectPlacedAsInItsRow(widget, control);
+    if (auto* frame = dynamic_cast<Gtk::Frame*>(&widget)) EXPECT_EQ(frame->get_label(), control.caption);
   }
 
   std::vector<const Form2::Control*> by_tab;

@@ -5,6 +5,7 @@
 #include "favourites/favourite_file.h"
 #include "favourites/favourites_dialog.h"
 #include "platform/twips.h"
+#include "support/control_checks.h"
 #include "support/program_fixture.h"
 
 namespace kivo {
@@ -54,8 +55,10 @@ TEST_F(FavouritesDialogTest, LoadCreatesTheFolderAndListsShortcutsOnly) {
   EXPECT_TRUE(d.get_skip_taskbar_hint());
   EXPECT_EQ(ToTwips(d.client_.get_allocated_width()), 2550);
   EXPECT_EQ(ToTwips(d.client_.get_allocated_height()), 3885);
-  EXPECT_EQ(d.Command5.get_allocation().get_x(), ToPixels(720));
-  EXPECT_EQ(d.Command5.get_allocation().get_y(), ToPixels(3480));
+  for (const Form3::Control& control : Form3::kControls) {
+    SCOPED_TRACE(control.caption ? control.caption : "File1");
+    test::ExpectPlacedAsInItsRow(d.ControlWidget(control), control);
+  }
   d.Command2.clicked();
   ASSERT_TRUE(Closed());
 
