@@ -1,8 +1,8 @@
 #include "favourites/favourites_dialog.h"
 
 #include <gdkmm/pixbuf.h>
-#include <glib.h>
-#include <cstdio>
+#include <giomm/file.h>
+#include <glibmm/miscutils.h>
 
 #include <cerrno>
 #include <cstring>
@@ -68,7 +68,7 @@ Gtk::Widget& Form3::ControlWidget(const Control& control) {
   return std::visit([this](auto member) -> Gtk::Widget& { return this->*member; }, control.member);
 }
 
-std::string Form3::FavouritePath(const std::string& name) const { return folder_ + "/" + name; }
+std::string Form3::FavouritePath(const std::string& name) const { return Glib::build_filename(folder_, name); }
 
 // GTK would otherwise hand the focus on from a control that is already gone.
 Form3::~Form3() { unset_focus(); }
@@ -103,12 +103,11 @@ void Form3::Command1_Click() {
   FavouritesTarget* window = primary_();
   if (!name.empty() && window) {
     try {
-      window->SetAddressText(ReadFavourite(File1.Path() + "/" + name));
+      window->SetAddressText(ReadFavourite(Glib::build_filename(File1.Path(), File1.FileNameOnDisk())));
+      window->NavigateWebView(window->AddressText());
     } catch (const FavouriteError& error) {
       ReportFailure("The favourite \"" + name + "\" cannot be opened.", error.what());
-      return;
     }
-    window->NavigateWebView(window->AddressText());
   }
   close();
 }
@@ -151,9 +150,12 @@ void Form3::Command4_Click() {
   if (name.empty()) return;
   const Message question{"Are you sure you want to delete " + name, "Are you sure?",
                          MessageButtons::YesNo, MessageIcon::Information};
-  if (prompter_.MessageBox(this, question) == Answer::Yes && std::remove(FavouritePath(name).c_str()) != 0) {
-    const int reason = errno;
-    ReportFailure("The favourite \"" + name + "\" cannot be deleted.", std::strerror(reason));
+  if (prompter_.MessageBox(this, question) == Answer::Yes) {
+    try {
+      Gio::File::create_for_path(FavouritePath(File1.FileNameOnDisk()))->remove();
+    } catch (const Glib::Error& error) {
+      ReportFailure("The favourite \"" + name + "\" cannot be deleted.", error.what());
+    }
   }
   RefreshList();
 }

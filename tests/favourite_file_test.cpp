@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "favourites/favourite_file.h"
+#include "support/file_size_limit.h"
 #include "support/temp_folder.h"
 
 namespace kivo {
@@ -117,12 +116,15 @@ TEST(FavouriteFile, Failures) {
 }
 
 TEST(FavouriteFile, FailedWriteKeepsTheOldFavourite) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
   TempFolder folder;
   WriteFavourite(folder / "keep.url", "http://kept/");
-  ASSERT_EQ(chmod(folder.path().c_str(), 0500), 0);
-  EXPECT_THROW(WriteFavourite(folder / "keep.url", "http://lost/"), FavouriteError);
+  {
+    test::FileSizeLimit limit(16);
+    EXPECT_THROW(WriteFavourite(folder / "keep.url", "http://lost/"), FavouriteError);
+    EXPECT_THROW(WriteFavourite(folder / "KEEP.URL", "http://lost/"), FavouriteError);
+  }
   EXPECT_EQ(folder.Read("keep.url"), FavouriteText("http://kept/"));
+  EXPECT_EQ(folder.Entries(), std::vector<std::string>{"keep.url"}) << "no half-written file is left";
 }
 
 }  // namespace

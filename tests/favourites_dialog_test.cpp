@@ -1,24 +1,26 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include <filesystem>
 
 #include "favourites/favourite_file.h"
 #include "favourites/favourites_dialog.h"
 #include "platform/twips.h"
 #include "support/control_checks.h"
+#include "support/file_size_limit.h"
 #include "support/program_fixture.h"
 
 namespace kivo {
 namespace {
 
 using test::RunUntil;
+namespace fs = std::filesystem;
 
 class FavouritesDialogTest : public test::ProgramTest {
  protected:
   std::string Favourites() const { return folder / "Favorites"; }
   std::string Read(const std::string& name) const { return folder.Read("Favorites/" + name); }
   void Write(const std::string& name, const std::string& bytes) const {
-    g_mkdir_with_parents(Favourites().c_str(), 0700);
+    fs::create_directories(Favourites());
     folder.Write("Favorites/" + name, bytes);
   }
 
@@ -49,7 +51,7 @@ TEST(FavouriteName, Rule) {
 TEST_F(FavouritesDialogTest, LoadCreatesTheFolderAndListsShortcutsOnly) {
   Form1& w = OpenPrimary();
   Form3& d = Open(w);
-  EXPECT_TRUE(g_file_test(Favourites().c_str(), G_FILE_TEST_IS_DIR));
+  EXPECT_TRUE(fs::is_directory(Favourites()));
   EXPECT_TRUE(d.File1.Names().empty());
   EXPECT_EQ(d.get_title(), "Favorites");
   EXPECT_TRUE(d.get_skip_taskbar_hint());
@@ -63,7 +65,7 @@ TEST_F(FavouritesDialogTest, LoadCreatesTheFolderAndListsShortcutsOnly) {
   ASSERT_TRUE(Closed());
 
   for (const char* name : {"a.url", "B.URL", "c.Url", "d.txt", ".e.url"}) Write(name, "x\r\ny\r\n");
-  g_mkdir((Favourites() + "/sub.url").c_str(), 0700);
+  fs::create_directory(Favourites() + "/sub.url");
   Form3& again = Open(w);
   EXPECT_EQ(again.File1.Names(), (std::vector<std::string>{"a.url", "B.URL", "c.Url"}));
 }
@@ -184,45 +186,72 @@ TEST_F(FavouritesDialogTest, FailuresAreReportedAndLoseNothing) {
   Form1& w = OpenPrimary();
   Write("Short.url", "only one line\r\n");
   Write("Keep.url", FavouriteText("http://kept/"));
-  Form3& d = Open(w);
 
-  ASSERT_TRUE(d.File1.Select("Short.url"));
-  d.Command1.clicked();
+  // OK reports the file it cannot read, then closes as always; the window stays as it was.
+  Form3& first = Open(w);
+  ASSERT_TRUE(first.File1.Select("Short.url"));
+  views.log.clear();
+  first.Command1.clicked();
   ASSERT_EQ(prompter.asked.size(), 1u);
   EXPECT_NE(prompter.asked[0].text.find("Short.url"), std::string::npos);
+  EXPECT_EQ(prompter.asked[0].icon, MessageIcon::Error);
+  ASSERT_TRUE(Closed());
   EXPECT_EQ(w.AddressText(), "http://");
+  EXPECT_TRUE(Requests().empty());
 
-  if (geteuid() != 0) {
-    chmod(Favourites().c_str(), 0500);
+  Form3& d = Open(w);
+  {
+    test::FileSizeLimit limit(16);
     prompter.inputs = {"Keep"};
     w.SetAddressText("http://lost/");
     d.Command3.clicked();
-    EXPECT_EQ(prompter.asked.back().icon, MessageIcon::Error);
-    EXPECT_NE(prompter.asked.back().text.find("Keep"), std::string::npos);
-    EXPECT_EQ(Read("Keep.url"), FavouriteText("http://kept/"));
-    chmod(Favourites().c_str(), 0700);
   }
+  EXPECT_EQ(prompter.asked.back().icon, MessageIcon::Error);
+  EXPECT_NE(prompter.asked.back().text.find("Keep"), std::string::npos);
+  EXPECT_EQ(Read("Keep.url"), FavouriteText("http://kept/"));
+  EXPECT_EQ(d.File1.Names(), (std::vector<std::string>{"Keep.url", "Short.url"}));
+
   // A name the file system cannot take: a folder stands where the file would go.
-  g_mkdir((Favourites() + "/Taken.url").c_str(), 0700);
+  fs::create_directory(Favourites() + "/Taken.url");
   prompter.inputs = {"Taken"};
   d.Command3.clicked();
   EXPECT_EQ(prompter.asked.back().icon, MessageIcon::Error);
   EXPECT_NE(prompter.asked.back().text.find("Taken"), std::string::npos);
-  EXPECT_TRUE(g_file_test((Favourites() + "/Taken.url").c_str(), G_FILE_TEST_IS_DIR));
-  g_rmdir((Favourites() + "/Taken.url").c_str());
+  EXPECT_TRUE(fs::is_directory(Favourites() + "/Taken.url"));
+  fs::remove(Favourites() + "/Taken.url");
   d.close();
   ASSERT_TRUE(Closed());
 
   // The folder is a plain file.
-  g_remove((Favourites() + "/Short.url").c_str());
-  g_remove((Favourites() + "/Keep.url").c_str());
-  g_rmdir(Favourites().c_str());
+  fs::remove_all(Favourites());
   folder.Write("Favorites", "not a folder");
   prompter.asked.clear();
   Form3& broken = Open(w);
   EXPECT_GE(prompter.asked.size(), 1u);
   EXPECT_TRUE(broken.File1.Names().empty());
   EXPECT_EQ(folder.Read("Favorites"), "not a folder");
+}
+
+TEST_F(FavouritesDialogTest, ANameThatIsNotUtf8IsOpenedAndDeletedByItsNameOnDisk) {
+  Form1& w = OpenPrimary();
+  const std::string on_disk = "caf\xE9.url", shown = "caf\xC3\xA9.url";  // Windows-1252, as shown
+  Write(on_disk, "[InternetShortcut]\r\nURL=http://cafe.example/\r\n");
+  Form3& d = Open(w);
+  EXPECT_EQ(d.File1.Names(), std::vector<std::string>{shown});
+  ASSERT_TRUE(d.File1.Select(shown));
+  d.Command1.clicked();
+  ASSERT_TRUE(Closed());
+  EXPECT_TRUE(prompter.asked.empty()) << prompter.asked[0].text;
+  EXPECT_EQ(w.AddressText(), "http://cafe.example/");
+
+  Form3& again = Open(w);
+  ASSERT_TRUE(again.File1.Select(shown));
+  prompter.answers = {Answer::Yes};
+  again.Command4.clicked();
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_EQ(prompter.asked[0].text, "Are you sure you want to delete " + shown);
+  EXPECT_EQ(Read(on_disk), "<missing>");
+  EXPECT_TRUE(again.File1.Names().empty());
 }
 
 TEST_F(FavouritesDialogTest, AfterThePrimaryWindowHasClosed) {
