@@ -1,3 +1,4 @@
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -252,6 +253,28 @@ TEST_F(FavouritesDialogTest, ANameThatIsNotUtf8IsOpenedAndDeletedByItsNameOnDisk
   EXPECT_EQ(prompter.asked[0].text, "Are you sure you want to delete " + shown);
   EXPECT_EQ(Read(on_disk), "<missing>");
   EXPECT_TRUE(again.File1.Names().empty());
+}
+
+// The scripted boxes themselves: a box the test forgot to script fails that test, and the
+// dialog goes on as after a cancel instead of taking the whole test program down.
+TEST_F(FavouritesDialogTest, AnUnscriptedBoxFailsTheTestAndCountsAsCancelled) {
+  Form1& w = OpenPrimary();
+  Write("Kept.url", FavouriteText("http://kept/"));
+  Form3& d = Open(w);
+  testing::TestPartResultArray failures;
+  {
+    testing::ScopedFakeTestPartResultReporter reporter(
+        testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+    d.Command3.clicked();  // Add Current: the name is not scripted
+    ASSERT_TRUE(d.File1.Select("Kept.url"));
+    d.Command4.clicked();  // Delete: the question is not scripted
+  }
+  ASSERT_EQ(failures.size(), 2);
+  EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find("unscripted input box"), std::string::npos);
+  EXPECT_NE(std::string(failures.GetTestPartResult(1).message()).find("unscripted question"), std::string::npos);
+  EXPECT_EQ(d.File1.Names(), std::vector<std::string>{"Kept.url"});
+  EXPECT_EQ(Read("Kept.url"), FavouriteText("http://kept/"));
+  EXPECT_TRUE(d.get_visible());
 }
 
 TEST_F(FavouritesDialogTest, AfterThePrimaryWindowHasClosed) {
