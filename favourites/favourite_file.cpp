@@ -1,6 +1,9 @@
 #include "favourites/favourite_file.h"
 
 #include <glib.h>
+#include <glibmm/fileutils.h>
+#include <glibmm/miscutils.h>
+#include <glibmm/ustring.h>
 
 #include <array>
 #include <vector>
@@ -120,20 +123,6 @@ std::optional<std::string_view> ShortcutUrl(const std::vector<std::string_view>&
   return std::nullopt;
 }
 
-std::string Folder(const std::string& path) {
-  gchar* folder = g_path_get_dirname(path.c_str());
-  std::string result = folder;
-  g_free(folder);
-  return result;
-}
-
-std::string CaseFolded(const char* name) {
-  gchar* folded = g_utf8_casefold(name, -1);
-  std::string result = folded;
-  g_free(folded);
-  return result;
-}
-
 }  // namespace
 
 std::string FavouriteText(std::string_view address) {
@@ -155,50 +144,41 @@ std::optional<std::string> FavouriteAddress(std::string_view bytes) {
 }
 
 std::string CaselessPath(const std::string& path) {
-  if (g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) return path;
-  const std::string folder = Folder(path);
-  gchar* base = g_path_get_basename(path.c_str());
-  const std::string wanted = CaseFolded(base);
-  g_free(base);
-  std::string result = path;
-  if (GDir* dir = g_dir_open(folder.c_str(), 0, nullptr)) {
-    while (const char* name = g_dir_read_name(dir)) {
-      if (g_utf8_validate(name, -1, nullptr) && CaseFolded(name) == wanted) {
-        gchar* found = g_build_filename(folder.c_str(), name, nullptr);
-        result = found;
-        g_free(found);
-        break;
-      }
+  if (Glib::file_test(path, Glib::FILE_TEST_EXISTS)) return path;
+  const Glib::ustring name = Glib::path_get_basename(path);
+  if (!name.validate()) return path;
+  const Glib::ustring wanted = name.casefold();
+  const std::string folder = Glib::path_get_dirname(path);
+  try {
+    for (const std::string& existing : Glib::Dir(folder)) {
+      const Glib::ustring candidate = existing;
+      if (candidate.validate() && candidate.casefold() == wanted) return Glib::build_filename(folder, existing);
     }
-    g_dir_close(dir);
+  } catch (const Glib::FileError&) {
+    // No folder to look in: the write that follows reports why.
   }
-  return result;
+  return path;
 }
 
 void WriteFavourite(const std::string& path, std::string_view address) {
   if (address.find_first_of("\r\n") != std::string_view::npos) {
     throw FavouriteError("The address holds a line break, which a favourite cannot keep.");
   }
-  const std::string text = FavouriteText(address);
-  GError* error = nullptr;
-  if (!g_file_set_contents(CaselessPath(path).c_str(), text.data(), static_cast<gssize>(text.size()), &error)) {
-    FavouriteError failure(error->message);
-    g_error_free(error);
-    throw failure;
+  try {
+    Glib::file_set_contents(CaselessPath(path), FavouriteText(address));
+  } catch (const Glib::FileError& error) {
+    throw FavouriteError(error.what());
   }
 }
 
 std::string ReadFavourite(const std::string& path) {
-  gchar* contents = nullptr;
-  gsize length = 0;
-  GError* error = nullptr;
-  if (!g_file_get_contents(path.c_str(), &contents, &length, &error)) {
-    FavouriteError failure(error->message);
-    g_error_free(error);
-    throw failure;
+  std::string bytes;
+  try {
+    bytes = Glib::file_get_contents(path);
+  } catch (const Glib::FileError& error) {
+    throw FavouriteError(error.what());
   }
-  std::optional<std::string> address = FavouriteAddress(std::string_view(contents, length));
-  g_free(contents);
+  std::optional<std::string> address = FavouriteAddress(bytes);
   if (!address) throw FavouriteError("The file ends before the line that holds the address.");
   return *address;
 }
