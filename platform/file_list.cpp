@@ -12,9 +12,8 @@ namespace kivo {
 
 namespace {
 
-std::string SortKey(const Glib::ustring& shown) {
-  return Glib::convert_return_gchar_ptr_to_stdstring(
-      g_utf8_collate_key_for_filename(shown.casefold().c_str(), -1));
+std::string SortKey(const Glib::ustring& folded) {
+  return Glib::convert_return_gchar_ptr_to_stdstring(g_utf8_collate_key_for_filename(folded.c_str(), -1));
 }
 
 }  // namespace
@@ -37,7 +36,8 @@ std::vector<ListedFile> ListFiles(const std::string& folder, const Glib::ustring
     while (auto info = children->next_file()) {
       if (info->get_file_type() != Gio::FILE_TYPE_REGULAR || info->is_hidden()) continue;
       ListedFile file{ShownFileName(info->get_name()), info->get_name()};
-      if (matches.match(file.shown.casefold())) sorted.emplace_back(SortKey(file.shown), std::move(file));
+      const Glib::ustring folded = file.shown.casefold();
+      if (matches.match(folded)) sorted.emplace_back(SortKey(folded), std::move(file));
     }
   } catch (const Glib::Error& error) {
     throw std::runtime_error(error.what());
