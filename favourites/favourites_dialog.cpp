@@ -148,11 +148,13 @@ void Form3::Command5_Click() {
 void Form3::Command4_Click() {
   const std::string name = File1.FileName();
   if (name.empty()) return;
+  // The file asked about is the one deleted, whatever happens to the list meanwhile.
+  const std::string path = FavouritePath(File1.FileNameOnDisk());
   const Message question{"Are you sure you want to delete " + name, "Are you sure?",
                          MessageButtons::YesNo, MessageIcon::Information};
   if (prompter_.MessageBox(this, question) == Answer::Yes) {
     try {
-      Gio::File::create_for_path(FavouritePath(File1.FileNameOnDisk()))->remove();
+      Gio::File::create_for_path(path)->remove();
     } catch (const Glib::Error& error) {
       ReportFailure("The favourite \"" + name + "\" cannot be deleted.", error.what());
     }
