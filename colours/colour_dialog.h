@@ -5,7 +5,9 @@
 #include <gtkmm/layout.h>
 #include <gtkmm/window.h>
 
+#include <array>
 #include <functional>
+#include <variant>
 
 #include "colours/palette.h"
 
@@ -14,10 +16,24 @@ namespace kivo {
 // The colour dialog: recolours the primary browser window from the palette.
 class Form2 : public Gtk::Window {
  public:
+  // One row of the dialog's controls: place and size in twips, keyboard order counted from
+  // 0, the Click handler, and for a colour button the palette entry it applies to its group.
+  struct Control {
+    std::variant<Gtk::Frame Form2::*, Gtk::Button Form2::*> member;
+    const char* caption;
+    int left, top, width, height, tab_index;
+    void (Form2::*handler)() = nullptr;
+    ColourGroup group = ColourGroup::MainColor;
+    int palette_index = -1;  // -1: no colour button
+  };
+  static const std::array<Control, 19> kControls;
+
   // `primary` gives the window to recolour, or null once it has closed.
   explicit Form2(std::function<ColourTarget*()> primary);
 
   ~Form2() override;
+
+  Gtk::Widget& ControlWidget(const Control& control);
 
   void Command1_Click();   // Main Color: Red
   void Command2_Click();   // Green
@@ -38,14 +54,16 @@ class Form2 : public Gtk::Window {
   void Command17_Click();  // OK
 
   Gtk::Layout client_;
-  Gtk::Frame Frame1, Frame2;
+  Gtk::Frame Frame1;  // Main Color
+  Gtk::Frame Frame2;  // Button Color
   Gtk::Button Command1, Command2, Command3, Command4, Command5, Command6, Command7, Command8;
   Gtk::Button Command9, Command10, Command11, Command12, Command13, Command14, Command15,
       Command16;
-  Gtk::Button Command17;
+  Gtk::Button Command17;  // OK
 
  private:
-  void Apply(ColourGroup group, int palette_index);
+  // Applies the palette entry that the button's row names to the row's group.
+  void ApplyEntryOf(Gtk::Button Form2::*button);
 
   std::function<ColourTarget*()> primary_;
 };

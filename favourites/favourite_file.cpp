@@ -1,6 +1,9 @@
 #include "favourites/favourite_file.h"
 
 #include <glib.h>
+#include <glibmm/fileutils.h>
+#include <glibmm/miscutils.h>
+#include <glibmm/ustring.h>
 
 #include <array>
 #include <vector>
@@ -37,12 +40,50 @@ std::string FromWindows1252(std::string_view bytes) {
   return out;
 }
 
-// The file's first two lines; a line ends at CR LF, LF or a lone CR, and the last line may
-// lack its end.
-std::vector<std::string_view> FirstTwoLines(std::string_view text) {
+// Decodes UTF-16 after its byte-order mark. A surrogate without its partner becomes U+FFFD
+// and an odd last byte is dropped, so any bytes give valid UTF-8.
+std::string FromUtf16(std::string_view bytes, bool big_endian) {
+  auto unit = [&](std::size_t i) -> char32_t {
+    const auto first = static_cast<unsigned char>(bytes[i]), second = static_cast<unsigned char>(bytes[i + 1]);
+    return big_endian ? (first << 8) | second : (second << 8) | first;
+  };
+  auto is_high = [](char32_t u) { return u >= 0xD800 && u <= 0xDBFF; };
+  auto is_low = [](char32_t u) { return u >= 0xDC00 && u <= 0xDFFF; };
+  std::string out;
+  out.reserve(bytes.size() * 3 / 2);
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const char32_t u = unit(i);
+    if (is_high(u) && i + 3 < bytes.size() && is_low(unit(i + 2))) {
+      AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (unit(i + 2) - 0xDC00));
+      i += 2;
+    } else {
+      AppendUtf8(out, is_high(u) || is_low(u) ? char32_t{0xFFFD} : u);
+    }
+  }
+  return out;
+}
+
+// The file's bytes as UTF-8 text: UTF-16 after its byte-order mark, UTF-8 without its
+// mark, anything else as Windows-1252. NUL bytes are dropped: none can be part of an
+// address, and a text shown in the window would end at one.
+std::string DecodedText(std::string_view bytes) {
+  std::string text;
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+    text = FromUtf16(bytes.substr(2), bytes[0] == '\xFE');
+  } else {
+    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+    text = bytes;
+  }
+  std::erase(text, '\0');
+  if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) text = FromWindows1252(text);
+  return text;
+}
+
+// The file's lines; a line ends at CR LF, LF or a lone CR, and the last line may lack its end.
+std::vector<std::string_view> Lines(std::string_view text) {
   std::vector<std::string_view> lines;
   std::size_t start = 0;
-  while (lines.size() < 2 && start < text.size()) {
+  while (start < text.size()) {
     const std::size_t end = text.find_first_of("\r\n", start);
     if (end == std::string_view::npos) {
       lines.push_back(text.substr(start));
@@ -54,18 +95,32 @@ std::vector<std::string_view> FirstTwoLines(std::string_view text) {
   return lines;
 }
 
-std::string Folder(const std::string& path) {
-  gchar* folder = g_path_get_dirname(path.c_str());
-  std::string result = folder;
-  g_free(folder);
-  return result;
+std::string_view TrimmedBlanks(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-std::string CaseFolded(const char* name) {
-  gchar* folded = g_utf8_casefold(name, -1);
-  std::string result = folded;
-  g_free(folded);
-  return result;
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && g_ascii_strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+// The value of the URL key of the file's [InternetShortcut] section, wherever the section
+// stands: shortcuts written by newer systems open with a property section of their own.
+std::optional<std::string_view> ShortcutUrl(const std::vector<std::string_view>& lines) {
+  bool in_section = false;
+  for (std::string_view line : lines) {
+    const std::string_view trimmed = TrimmedBlanks(line);
+    if (trimmed.starts_with('[')) {
+      in_section = EqualsIgnoringCase(trimmed, "[InternetShortcut]");
+      continue;
+    }
+    const std::size_t equals = line.find('=');
+    if (in_section && equals != std::string_view::npos && EqualsIgnoringCase(TrimmedBlanks(line.substr(0, equals)), "URL")) {
+      return line.substr(equals + 1);
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -78,73 +133,52 @@ std::string FavouriteText(std::string_view address) {
 }
 
 std::optional<std::string> FavouriteAddress(std::string_view bytes) {
-  // A NUL byte cannot be part of an address, and a text shown in the window would end at it.
-  std::string without_nul;
-  if (bytes.find('\0') != std::string_view::npos) {
-    without_nul.reserve(bytes.size());
-    for (char c : bytes) {
-      if (c != '\0') without_nul.push_back(c);
-    }
-    bytes = without_nul;
-  }
-  std::string decoded;
-  if (!g_utf8_validate(bytes.data(), static_cast<gssize>(bytes.size()), nullptr)) {
-    decoded = FromWindows1252(bytes);
-    bytes = decoded;
-  }
-  const std::vector<std::string_view> lines = FirstTwoLines(bytes);
+  const std::string text = DecodedText(bytes);
+  const std::vector<std::string_view> lines = Lines(text);
   if (lines.size() < 2) return std::nullopt;
   const std::string_view second = lines[1];
   if (lines[0] == kFavouriteHeader) return std::string(second);
+  if (const auto url = ShortcutUrl(lines)) return std::string(*url);
   const std::size_t equals = second.find('=');
   return std::string(equals == std::string_view::npos ? second : second.substr(equals + 1));
 }
 
 std::string CaselessPath(const std::string& path) {
-  if (g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) return path;
-  const std::string folder = Folder(path);
-  gchar* base = g_path_get_basename(path.c_str());
-  const std::string wanted = CaseFolded(base);
-  g_free(base);
-  std::string result = path;
-  if (GDir* dir = g_dir_open(folder.c_str(), 0, nullptr)) {
-    while (const char* name = g_dir_read_name(dir)) {
-      if (g_utf8_validate(name, -1, nullptr) && CaseFolded(name) == wanted) {
-        gchar* found = g_build_filename(folder.c_str(), name, nullptr);
-        result = found;
-        g_free(found);
-        break;
-      }
+  if (Glib::file_test(path, Glib::FILE_TEST_EXISTS)) return path;
+  const Glib::ustring name = Glib::path_get_basename(path);
+  if (!name.validate()) return path;
+  const Glib::ustring wanted = name.casefold();
+  const std::string folder = Glib::path_get_dirname(path);
+  try {
+    for (const std::string& existing : Glib::Dir(folder)) {
+      const Glib::ustring candidate = existing;
+      if (candidate.validate() && candidate.casefold() == wanted) return Glib::build_filename(folder, existing);
     }
-    g_dir_close(dir);
+  } catch (const Glib::FileError&) {
+    // No folder to look in: the write that follows reports why.
   }
-  return result;
+  return path;
 }
 
 void WriteFavourite(const std::string& path, std::string_view address) {
   if (address.find_first_of("\r\n") != std::string_view::npos) {
     throw FavouriteError("The address holds a line break, which a favourite cannot keep.");
   }
-  const std::string text = FavouriteText(address);
-  GError* error = nullptr;
-  if (!g_file_set_contents(CaselessPath(path).c_str(), text.data(), static_cast<gssize>(text.size()), &error)) {
-    FavouriteError failure(error->message);
-    g_error_free(error);
-    throw failure;
+  try {
+    Glib::file_set_contents(CaselessPath(path), FavouriteText(address));
+  } catch (const Glib::FileError& error) {
+    throw FavouriteError(error.what());
   }
 }
 
 std::string ReadFavourite(const std::string& path) {
-  gchar* contents = nullptr;
-  gsize length = 0;
-  GError* error = nullptr;
-  if (!g_file_get_contents(path.c_str(), &contents, &length, &error)) {
-    FavouriteError failure(error->message);
-    g_error_free(error);
-    throw failure;
+  std::string bytes;
+  try {
+    bytes = Glib::file_get_contents(path);
+  } catch (const Glib::FileError& error) {
+    throw FavouriteError(error.what());
   }
-  std::optional<std::string> address = FavouriteAddress(std::string_view(contents, length));
-  g_free(contents);
+  std::optional<std::string> address = FavouriteAddress(bytes);
   if (!address) throw FavouriteError("The file ends before the line that holds the address.");
   return *address;
 }

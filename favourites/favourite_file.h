@@ -21,9 +21,10 @@ class FavouriteError : public std::runtime_error {
 std::string FavouriteText(std::string_view address);
 
 // The address a favourite file's bytes hold: the second line whole after the program's own
-// header line, otherwise what follows the first "=" of the second line (a system shortcut's
-// "URL=" line), or the whole second line where it has no "=". Bytes that are not UTF-8 are
-// read as Windows-1252. Nothing when the file ends before its second line.
+// header line; otherwise the URL key of the [InternetShortcut] section wherever it stands,
+// or, where there is none, what follows the first "=" of the second line, or the whole
+// second line where it has no "=". The text is UTF-16 after its byte-order mark, else UTF-8
+// (a leading mark skipped), else Windows-1252. Nothing when the file has no second line.
 std::optional<std::string> FavouriteAddress(std::string_view bytes);
 
 // Writes the favourite atomically: the old file stays whole when writing fails. A file whose

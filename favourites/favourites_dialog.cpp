@@ -1,11 +1,12 @@
 #include "favourites/favourites_dialog.h"
 
 #include <gdkmm/pixbuf.h>
-#include <glib.h>
-#include <cstdio>
+#include <giomm/file.h>
+#include <glibmm/miscutils.h>
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "favourites/favourite_file.h"
 #include "platform/style.h"
@@ -29,10 +30,17 @@ bool IsUsableFavouriteName(std::string_view name) {
   return !name.empty() && name.find_first_of("\\/:") == std::string_view::npos && name != "..";
 }
 
+const std::array<Form3::Control, 6> Form3::kControls{{
+    {&Form3::File1, nullptr, 0, 0, 2535, 2430, 0},
+    {&Form3::Command1, "OK", 120, 2520, 1095, 375, 1, &Form3::Command1_Click},
+    {&Form3::Command2, "Cancel", 1320, 2520, 1095, 375, 2, &Form3::Command2_Click},
+    {&Form3::Command3, "Add Current", 120, 3000, 1095, 375, 3, &Form3::Command3_Click},
+    {&Form3::Command4, "Delete", 1320, 3000, 1095, 375, 4, &Form3::Command4_Click},
+    {&Form3::Command5, "Add Custom", 720, 3480, 1095, 375, 5, &Form3::Command5_Click},
+}};
+
 Form3::Form3(std::function<FavouritesTarget*()> primary, Prompter& prompter, std::string folder)
-    : Command1("OK"), Command2("Cancel"), Command3("Add Current"), Command4("Delete"),
-      Command5("Add Custom"), primary_(std::move(primary)), prompter_(prompter),
-      folder_(std::move(folder)) {
+    : primary_(std::move(primary)), prompter_(prompter), folder_(std::move(folder)) {
   set_title("Favorites");
   MakeFixedDialog(*this);
   set_icon(Gdk::Pixbuf::create_from_resource("/org/kivo/browser/buttons/favorites.png"));
@@ -40,29 +48,27 @@ Form3::Form3(std::function<FavouritesTarget*()> primary, Prompter& prompter, std
   set_gravity(Gdk::GRAVITY_STATIC);
   move(ToPixels(kClientLeft), ToPixels(kClientTop));
 
-  const ControlPlace places[] = {
-      {&File1, 0, 0, 2535, 2430, 0},
-      {&Command1, 120, 2520, 1095, 375, 1},
-      {&Command2, 1320, 2520, 1095, 375, 2},
-      {&Command3, 120, 3000, 1095, 375, 3},
-      {&Command4, 1320, 3000, 1095, 375, 4},
-      {&Command5, 720, 3480, 1095, 375, 5},
-  };
-  PlaceControls(client_, places);
-  const std::pair<Gtk::Button*, void (Form3::*)()> buttons[] = {
-      {&Command1, &Form3::Command1_Click}, {&Command2, &Form3::Command2_Click},
-      {&Command3, &Form3::Command3_Click}, {&Command4, &Form3::Command4_Click},
-      {&Command5, &Form3::Command5_Click},
-  };
-  for (auto [button, handler] : buttons) {
-    button->get_style_context()->add_class("kivo-plain");
-    button->signal_clicked().connect(sigc::mem_fun(*this, handler));
+  std::vector<ControlPlace> places;
+  for (const Control& control : kControls) {
+    places.push_back({&ControlWidget(control), control.left, control.top, control.width, control.height,
+                      control.tab_index});
+    if (const auto* member = std::get_if<Gtk::Button Form3::*>(&control.member)) {
+      Gtk::Button& button = this->**member;
+      button.set_label(control.caption);
+      button.get_style_context()->add_class("kivo-plain");
+      button.signal_clicked().connect(sigc::mem_fun(*this, control.handler));
+    }
   }
+  PlaceControls(client_, places);
   add(client_);
   client_.show_all();
 }
 
-std::string Form3::FavouritePath(const std::string& name) const { return folder_ + "/" + name; }
+Gtk::Widget& Form3::ControlWidget(const Control& control) {
+  return std::visit([this](auto member) -> Gtk::Widget& { return this->*member; }, control.member);
+}
+
+std::string Form3::FavouritePath(const std::string& name) const { return Glib::build_filename(folder_, name); }
 
 // GTK would otherwise hand the focus on from a control that is already gone.
 Form3::~Form3() { unset_focus(); }
@@ -97,12 +103,11 @@ void Form3::Command1_Click() {
   FavouritesTarget* window = primary_();
   if (!name.empty() && window) {
     try {
-      window->SetAddressText(ReadFavourite(File1.Path() + "/" + name));
+      window->SetAddressText(ReadFavourite(Glib::build_filename(File1.Path(), File1.FileNameOnDisk())));
+      window->NavigateWebView(window->AddressText());
     } catch (const FavouriteError& error) {
       ReportFailure("The favourite \"" + name + "\" cannot be opened.", error.what());
-      return;
     }
-    window->NavigateWebView(window->AddressText());
   }
   close();
 }
@@ -143,11 +148,16 @@ void Form3::Command5_Click() {
 void Form3::Command4_Click() {
   const std::string name = File1.FileName();
   if (name.empty()) return;
+  // The file asked about is the one deleted, whatever happens to the list meanwhile.
+  const std::string path = FavouritePath(File1.FileNameOnDisk());
   const Message question{"Are you sure you want to delete " + name, "Are you sure?",
                          MessageButtons::YesNo, MessageIcon::Information};
-  if (prompter_.MessageBox(this, question) == Answer::Yes && std::remove(FavouritePath(name).c_str()) != 0) {
-    const int reason = errno;
-    ReportFailure("The favourite \"" + name + "\" cannot be deleted.", std::strerror(reason));
+  if (prompter_.MessageBox(this, question) == Answer::Yes) {
+    try {
+      Gio::File::create_for_path(path)->remove();
+    } catch (const Glib::Error& error) {
+      ReportFailure("The favourite \"" + name + "\" cannot be deleted.", error.what());
+    }
   }
   RefreshList();
 }

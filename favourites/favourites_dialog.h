@@ -4,9 +4,11 @@
 #include <gtkmm/layout.h>
 #include <gtkmm/window.h>
 
+#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "favourites/favourites_target.h"
 #include "platform/form.h"
@@ -23,10 +25,22 @@ bool IsUsableFavouriteName(std::string_view name);
 // browser window, adds and deletes favourites.
 class Form3 : public Form {
  public:
+  // One row of the dialog's controls: caption, place and size in twips, keyboard order
+  // counted from 0 and the Click handler.
+  struct Control {
+    std::variant<FileListBox Form3::*, Gtk::Button Form3::*> member;
+    const char* caption;  // null: the file list
+    int left, top, width, height, tab_index;
+    void (Form3::*handler)() = nullptr;
+  };
+  static const std::array<Control, 6> kControls;
+
   // `primary` gives the primary browser window, or null once it has closed.
   Form3(std::function<FavouritesTarget*()> primary, Prompter& prompter, std::string folder);
 
   ~Form3() override;
+
+  Gtk::Widget& ControlWidget(const Control& control);
 
   void Form_Load() override;
   void Command1_Click();  // OK
@@ -37,7 +51,11 @@ class Form3 : public Form {
 
   Gtk::Layout client_;
   FileListBox File1;
-  Gtk::Button Command1, Command2, Command3, Command4, Command5;
+  Gtk::Button Command1;  // OK
+  Gtk::Button Command2;  // Cancel
+  Gtk::Button Command3;  // Add Current
+  Gtk::Button Command4;  // Delete
+  Gtk::Button Command5;  // Add Custom
 
  private:
   std::string FavouritePath(const std::string& name) const;

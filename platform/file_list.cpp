@@ -1,71 +1,55 @@
 #include "platform/file_list.h"
 
-#include <glib.h>
+#include <giomm/file.h>
+#include <giomm/fileenumerator.h>
+#include <glibmm/convert.h>
+#include <glibmm/pattern.h>
+#include <glibmm/utility.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <dirent.h>
-#include <sys/stat.h>
 
 namespace kivo {
 
 namespace {
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool LessNoCase(const std::string& a, const std::string& b) {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                      [](char x, char y) { return Lower(x) < Lower(y); });
-}
-
-bool IsRegularFile(const std::string& folder, const dirent& entry) {
-  if (entry.d_type == DT_REG) return true;
-  if (entry.d_type != DT_UNKNOWN && entry.d_type != DT_LNK) return false;
-  struct stat info {};
-  const std::string path = folder + "/" + entry.d_name;
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+std::string SortKey(const Glib::ustring& folded) {
+  return Glib::convert_return_gchar_ptr_to_stdstring(g_utf8_collate_key_for_filename(folded.c_str(), -1));
 }
 
 }  // namespace
 
-bool MatchesPattern(std::string_view name, std::string_view pattern) {
-  // Iterative wildcard match: on a mismatch, let the last "*" swallow one more character.
-  std::size_t n = 0, p = 0, star = std::string_view::npos, resume = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || Lower(pattern[p]) == Lower(name[n]))) {
-      ++n;
-      ++p;
-    } else if (p < pattern.size() && pattern[p] == '*') {
-      star = p++;
-      resume = n;
-    } else if (star != std::string_view::npos) {
-      p = star + 1;
-      n = ++resume;
-    } else {
-      return false;
-    }
+Glib::ustring ShownFileName(const std::string& on_disk) {
+  if (g_utf8_validate(on_disk.c_str(), static_cast<gssize>(on_disk.size()), nullptr)) return on_disk;
+  try {
+    return Glib::convert(on_disk, "UTF-8", "WINDOWS-1252");
+  } catch (const Glib::ConvertError&) {
+    return Glib::filename_display_name(on_disk);
   }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
 }
 
-std::vector<std::string> ListFiles(const std::string& folder, std::string_view pattern) {
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) throw std::runtime_error(std::strerror(errno));
-  std::vector<std::string> names;
-  while (const dirent* entry = ::readdir(dir)) {
-    if (entry->d_name[0] == '.') continue;  // hidden files, and the folder's own entries
-    if (!MatchesPattern(entry->d_name, pattern) || !IsRegularFile(folder, *entry)) continue;
-    names.emplace_back(entry->d_name);
+std::vector<ListedFile> ListFiles(const std::string& folder, const Glib::ustring& pattern) {
+  const Glib::PatternSpec matches(pattern.casefold());
+  std::vector<std::pair<std::string, ListedFile>> sorted;
+  try {
+    auto children = Gio::File::create_for_path(folder)->enumerate_children(
+        G_FILE_ATTRIBUTE_STANDARD_NAME "," G_FILE_ATTRIBUTE_STANDARD_TYPE "," G_FILE_ATTRIBUTE_STANDARD_IS_HIDDEN);
+    while (auto info = children->next_file()) {
+      if (info->get_file_type() != Gio::FILE_TYPE_REGULAR || info->is_hidden()) continue;
+      ListedFile file{ShownFileName(info->get_name()), info->get_name()};
+      const Glib::ustring folded = file.shown.casefold();
+      if (matches.match(folded)) sorted.emplace_back(SortKey(folded), std::move(file));
+    }
+  } catch (const Glib::Error& error) {
+    throw std::runtime_error(error.what());
   }
-  ::closedir(dir);
-  std::sort(names.begin(), names.end(), LessNoCase);
-  return names;
+  std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<ListedFile> files;
+  for (auto& [key, file] : sorted) files.push_back(std::move(file));
+  return files;
 }
 
 FileListBox::FileListBox() : store_(Gtk::ListStore::create(columns_)), view_(store_) {
-  view_.append_column("", columns_.name);
+  view_.append_column("", columns_.shown);
   view_.set_headers_visible(false);
   view_.get_selection()->set_mode(Gtk::SELECTION_SINGLE);
   set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
@@ -79,15 +63,14 @@ void FileListBox::SetPath(std::string folder) {
 }
 
 void FileListBox::Refresh() {
-  const std::vector<std::string> names = ListFiles(folder_, pattern_);
+  const std::vector<ListedFile> files = ListFiles(folder_, pattern_);
   // Filled while detached, so the view does not follow each of thousands of rows.
   view_.unset_model();
   store_->clear();
-  for (const std::string& name : names) {
-    // A name that is not UTF-8 cannot be shown; show it as GLib would display it.
-    gchar* shown = g_filename_display_name(name.c_str());
-    (*store_->append())[columns_.name] = shown;
-    g_free(shown);
+  for (const ListedFile& file : files) {
+    Gtk::TreeRow row = *store_->append();
+    row[columns_.shown] = file.shown;
+    row[columns_.on_disk] = file.on_disk;
   }
   view_.set_model(store_);
   // A tree view selects the row under its cursor when it gains the focus; a file list
@@ -98,14 +81,23 @@ void FileListBox::Refresh() {
   }
 }
 
+Gtk::TreeIter FileListBox::SelectedRow() const {
+  return const_cast<Gtk::TreeView&>(view_).get_selection()->get_selected();
+}
+
 std::string FileListBox::FileName() const {
-  auto selected = const_cast<Gtk::TreeView&>(view_).get_selection()->get_selected();
-  return selected ? Glib::ustring((*selected)[columns_.name]).raw() : std::string();
+  auto row = SelectedRow();
+  return row ? Glib::ustring((*row)[columns_.shown]).raw() : std::string();
+}
+
+std::string FileListBox::FileNameOnDisk() const {
+  auto row = SelectedRow();
+  return row ? std::string((*row)[columns_.on_disk]) : std::string();
 }
 
 bool FileListBox::Select(const std::string& name) {
   for (const auto& row : store_->children()) {
-    if (Glib::ustring(row[columns_.name]).raw() == name) {
+    if (Glib::ustring(row[columns_.shown]).raw() == name) {
       view_.get_selection()->select(row);
       return true;
     }
@@ -115,7 +107,7 @@ bool FileListBox::Select(const std::string& name) {
 
 std::vector<std::string> FileListBox::Names() const {
   std::vector<std::string> names;
-  for (const auto& row : store_->children()) names.push_back(Glib::ustring(row[columns_.name]).raw());
+  for (const auto& row : store_->children()) names.push_back(Glib::ustring(row[columns_.shown]).raw());
   return names;
 }
 

@@ -6,48 +6,64 @@
 
 #include <stdexcept>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace kivo {
 
-// Whether a file name matches a pattern of "*" and "?" wildcards, ignoring the case of
-// ASCII letters: "*.URL" matches "a.url" and "b.Url".
-bool MatchesPattern(std::string_view name, std::string_view pattern);
+// A file as the list shows it and as the file system names it: the two differ where the
+// name on disk is not UTF-8 (an old system's Windows-1252 name).
+struct ListedFile {
+  Glib::ustring shown;
+  std::string on_disk;
+};
 
-// The names of the files in a folder that match the pattern, sorted without regard to case:
-// no folders and no hidden files. Throws std::runtime_error naming the reason.
-std::vector<std::string> ListFiles(const std::string& folder, std::string_view pattern);
+// The name a file is shown by: its own where it is UTF-8, otherwise read as Windows-1252, as
+// old shortcut files are, or as GLib would display it.
+Glib::ustring ShownFileName(const std::string& on_disk);
+
+// The files of a folder that match a pattern of "*" and "?" wildcards whatever the case of
+// their letters ("*.URL" matches "a.url" and "b.Url"), in the order a file manager sorts
+// them ("9" before "10", case ignored): no folders and no hidden files. Throws
+// std::runtime_error naming the reason.
+std::vector<ListedFile> ListFiles(const std::string& folder, const Glib::ustring& pattern);
 
 // A list of the files in one folder that match one pattern, with at most one selected.
 class FileListBox : public Gtk::ScrolledWindow {
  public:
   FileListBox();
 
-  void SetPattern(std::string pattern) { pattern_ = std::move(pattern); }
+  void SetPattern(Glib::ustring pattern) { pattern_ = std::move(pattern); }
   // Lists the folder; throws std::runtime_error when it cannot be read.
   void SetPath(std::string folder);
   const std::string& Path() const { return folder_; }
   // Reads the folder again; throws std::runtime_error when it cannot be read.
   void Refresh();
 
-  // The selected name, or an empty text when none is selected.
+  // The selected file's shown name, or an empty text when none is selected.
   std::string FileName() const;
-  // Selects the entry with this name; false when there is none.
+  // The selected file's name on disk, to open or delete it by, or an empty text.
+  std::string FileNameOnDisk() const;
+  // Selects the entry with this shown name; false when there is none.
   bool Select(const std::string& name);
   std::vector<std::string> Names() const;
 
  private:
   struct Columns : Gtk::TreeModelColumnRecord {
-    Columns() { add(name); }
-    Gtk::TreeModelColumn<Glib::ustring> name;
+    Columns() {
+      add(shown);
+      add(on_disk);
+    }
+    Gtk::TreeModelColumn<Glib::ustring> shown;
+    Gtk::TreeModelColumn<std::string> on_disk;  // never displayed
   };
+
+  Gtk::TreeIter SelectedRow() const;
 
   Columns columns_;
   Glib::RefPtr<Gtk::ListStore> store_;
   Gtk::TreeView view_;
   std::string folder_;
-  std::string pattern_ = "*";
+  Glib::ustring pattern_ = "*";
 };
 
 }  // namespace kivo

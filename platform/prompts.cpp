@@ -1,32 +1,70 @@
 #include "platform/prompts.h"
 
+#include <atkmm/object.h>
 #include <gtkmm/box.h>
 #include <gtkmm/dialog.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/filechoosernative.h>
+#include <gtkmm/image.h>
 #include <gtkmm/label.h>
-#include <gtkmm/messagedialog.h>
 
 namespace kivo {
+
+namespace {
+
+// A box's frame: its caption both as title and as the name a screen reader announces, which
+// GTK would otherwise take from the kind of message.
+void FrameBox(Gtk::Dialog& dialog, Gtk::Window* parent, const std::string& caption) {
+  dialog.set_title(caption);
+  dialog.get_accessible()->set_name(caption);
+  if (parent) dialog.set_transient_for(*parent);
+  dialog.set_resizable(false);
+  Gtk::Box& area = *dialog.get_content_area();
+  area.set_spacing(8);
+  area.set_border_width(12);
+}
+
+const char* IconName(MessageIcon icon) {
+  switch (icon) {
+    case MessageIcon::Information: return "dialog-information";
+    case MessageIcon::Warning: return "dialog-warning";
+    case MessageIcon::Error: return "dialog-error";
+    case MessageIcon::None: break;
+  }
+  return nullptr;
+}
+
+}  // namespace
 
 std::string BoxCaption(const std::string& title) { return title.empty() ? kProgramTitle : title; }
 
 Answer GtkPrompter::MessageBox(Gtk::Window* parent, const Message& message) {
-  Gtk::MessageType type = Gtk::MESSAGE_OTHER;
-  if (message.icon == MessageIcon::Information) type = Gtk::MESSAGE_INFO;
-  if (message.icon == MessageIcon::Warning) type = Gtk::MESSAGE_WARNING;
-  if (message.icon == MessageIcon::Error) type = Gtk::MESSAGE_ERROR;
-  const bool yes_no = message.buttons == MessageButtons::YesNo;
+  Gtk::Dialog dialog("", true);
+  FrameBox(dialog, parent, BoxCaption(message.title));
 
-  Gtk::MessageDialog dialog(message.text, false, type,
-                            yes_no ? Gtk::BUTTONS_YES_NO : Gtk::BUTTONS_OK, true);
-  dialog.set_title(BoxCaption(message.title));
-  if (parent) dialog.set_transient_for(*parent);
-  if (!yes_no) {
-    dialog.set_default_response(Gtk::RESPONSE_OK);
-  } else {
-    dialog.set_default_response(message.default_answer == Answer::No ? Gtk::RESPONSE_NO : Gtk::RESPONSE_YES);
+  Gtk::Box row(Gtk::ORIENTATION_HORIZONTAL, 12);
+  Gtk::Image image;
+  if (const char* icon = IconName(message.icon)) {
+    image.set_from_icon_name(icon, Gtk::ICON_SIZE_DIALOG);
+    image.set_valign(Gtk::ALIGN_START);
+    row.pack_start(image, Gtk::PACK_SHRINK);
   }
+  Gtk::Label label(message.text);
+  label.set_xalign(0);
+  label.set_line_wrap(true);
+  label.set_max_width_chars(60);
+  row.pack_start(label);
+  dialog.get_content_area()->pack_start(row);
+
+  const bool yes_no = message.buttons == MessageButtons::YesNo;
+  const Gtk::ResponseType first = yes_no ? Gtk::RESPONSE_YES : Gtk::RESPONSE_OK;
+  Gtk::Button* default_button = dialog.add_button(yes_no ? "Yes" : "OK", first);
+  Gtk::Button* no_button = yes_no ? dialog.add_button("No", Gtk::RESPONSE_NO) : nullptr;
+  if (no_button && message.default_answer == Answer::No) default_button = no_button;
+  dialog.set_default_response(default_button == no_button ? Gtk::RESPONSE_NO : first);
+  dialog.show_all_children();
+  // Enter answers with the default button, wherever the box would put the focus first.
+  default_button->grab_focus();
 
   const int response = dialog.run();
   if (!yes_no) return Answer::Ok;
@@ -35,9 +73,8 @@ Answer GtkPrompter::MessageBox(Gtk::Window* parent, const Message& message) {
 
 std::string GtkPrompter::InputBox(Gtk::Window* parent, const std::string& prompt,
                                   const std::string& title) {
-  Gtk::Dialog dialog(BoxCaption(title), true);
-  if (parent) dialog.set_transient_for(*parent);
-  dialog.set_resizable(false);
+  Gtk::Dialog dialog("", true);
+  FrameBox(dialog, parent, BoxCaption(title));
   dialog.add_button("OK", Gtk::RESPONSE_OK);
   dialog.add_button("Cancel", Gtk::RESPONSE_CANCEL);
   dialog.set_default_response(Gtk::RESPONSE_OK);
@@ -47,9 +84,8 @@ std::string GtkPrompter::InputBox(Gtk::Window* parent, const std::string& prompt
   Gtk::Entry entry;
   entry.set_activates_default(true);
   entry.set_width_chars(40);
+  label.set_mnemonic_widget(entry);  // a screen reader names the entry by its prompt
   Gtk::Box& area = *dialog.get_content_area();
-  area.set_spacing(8);
-  area.set_border_width(12);
   area.pack_start(label, Gtk::PACK_SHRINK);
   area.pack_start(entry, Gtk::PACK_SHRINK);
   dialog.show_all_children();

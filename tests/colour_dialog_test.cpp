@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 #include <gdkmm/pixbuf.h>
 
+#include <algorithm>
+#include <map>
+#include <string>
+
 #include "colours/colour_dialog.h"
 #include "platform/twips.h"
+#include "support/control_checks.h"
 #include "support/program_fixture.h"
 
 namespace kivo {
@@ -11,9 +16,17 @@ namespace {
 using test::ProgramTest;
 using test::RunUntil;
 
-using ColourDialogTest = ProgramTest;
+class ColourDialogTest : public ProgramTest {
+ protected:
+  Form2& Open(Form1& from) {
+    from.Command7.clicked();
+    Form2& dialog = *program.ColourDialog();
+    EXPECT_TRUE(RunUntil([&] { return dialog.get_mapped() && dialog.client_.get_allocated_width() > 1; }));
+    return dialog;
+  }
+};
 
-// The colour on screen at a point of the window's client area.
+// The colour on screen at a point of a widget, as 0xRRGGBB.
 guint32 PixelAt(Gtk::Widget& widget, int x, int y) {
   auto window = widget.get_window();
   int ox = 0, oy = 0;
@@ -25,38 +38,66 @@ guint32 PixelAt(Gtk::Widget& widget, int x, int y) {
   return (p[0] << 16) | (p[1] << 8) | p[2];
 }
 
-TEST_F(ColourDialogTest, LayoutAndFocus) {
-  Form1& w = OpenPrimary();
-  w.Command7.clicked();
-  Form2& d = *program.ColourDialog();
-  ASSERT_TRUE(RunUntil([&] { return d.get_mapped() && d.client_.get_allocated_width() > 1; }));
+TEST_F(ColourDialogTest, EveryControlAtItsPlaceWithItsWholeCaption) {
+  Form2& d = Open(OpenPrimary());
   EXPECT_EQ(d.get_title(), "Colors");
   EXPECT_FALSE(d.get_resizable());
   EXPECT_TRUE(d.get_skip_taskbar_hint());
   EXPECT_EQ(ToTwips(d.client_.get_allocated_width()), 2700);
   EXPECT_EQ(ToTwips(d.client_.get_allocated_height()), 4050);
   EXPECT_EQ(d.get_focus(), &d.Command1);
+
+  for (const Form2::Control& control : Form2::kControls) {
+    SCOPED_TRACE(std::string(control.caption) + " at tab index " + std::to_string(control.tab_index));
+    Gtk::Widget& widget = d.ControlWidget(control);
+    test::ExpectPlacedAsInItsRow(widget, control);
+    if (auto* frame = dynamic_cast<Gtk::Frame*>(&widget)) EXPECT_EQ(frame->get_label(), control.caption);
+  }
+
+  std::vector<const Form2::Control*> by_tab;
+  for (const Form2::Control& control : Form2::kControls) by_tab.push_back(&control);
+  std::sort(by_tab.begin(), by_tab.end(), [](auto* a, auto* b) { return a->tab_index < b->tab_index; });
   const std::vector<Gtk::Widget*> chain = d.client_.get_focus_chain();
-  ASSERT_EQ(chain.size(), 19u);
-  EXPECT_EQ(chain[0], &d.Command1);
-  EXPECT_EQ(chain[15], &d.Command16);
-  EXPECT_EQ(chain[16], &d.Frame1);
-  EXPECT_EQ(chain[18], &d.Command17);
-  EXPECT_EQ(d.Command15.get_label(), "Default");
-  EXPECT_EQ(d.Command16.get_label(), "ALS");
-  EXPECT_EQ(d.Command16.get_allocation().get_x(), ToPixels(1440));
-  EXPECT_EQ(d.Command16.get_allocation().get_y(), ToPixels(3000));
-  EXPECT_EQ(d.Command16.get_allocation().get_width(), ToPixels(855));
-  EXPECT_EQ(d.Command16.get_allocation().get_height(), ToPixels(375));
-  EXPECT_EQ(d.Frame2.get_label(), "Button Color");
+  ASSERT_EQ(chain.size(), by_tab.size());
+  for (std::size_t i = 0; i < chain.size(); ++i) EXPECT_EQ(chain[i], &d.ControlWidget(*by_tab[i])) << i;
+}
+
+TEST_F(ColourDialogTest, EveryColourButtonAppliesItsEntryToItsGroup) {
+  Form1& primary = OpenPrimary();
+  Form2& d = Open(primary);
+  // The palette as the user sees it: each caption's colour, and the address box and status
+  // line's colour under "Button Color".
+  const std::map<std::string, std::pair<Colour, Colour>> palette = {
+      {"Red", {0x000000FF, 0x000000FF}},   {"Green", {0x0000C000, 0x0000C000}},
+      {"Yellow", {0x0000FFFF, 0x0000FFFF}}, {"Black", {0x00000000, 0x00000000}},
+      {"White", {0x00FFFFFF, 0x00FFFFFF}}, {"Blue", {0x00C00000, 0x00C00000}},
+      {"Default", {kButtonFace, kWindowBackground}}, {"ALS", {0x00FF8080, 0x00FF8080}},
+  };
+  constexpr Colour kUntouched = 0x00123456;
+  int colour_buttons = 0;
+  for (const Form2::Control& control : Form2::kControls) {
+    if (control.palette_index < 0) continue;
+    ++colour_buttons;
+    const bool main = control.group == ColourGroup::MainColor;
+    SCOPED_TRACE(std::string(main ? "Main Color: " : "Button Color: ") + control.caption);
+    for (ColourElement e : kColourElements) primary.SetBackColor(e, kUntouched);
+    static_cast<Gtk::Button&>(d.ControlWidget(control)).clicked();
+    const auto [colour, text_field] = palette.at(control.caption);
+    for (ColourElement e : kColourElements) {
+      const bool is_form = e == ColourElement::Form;
+      const bool is_text = e == ColourElement::cboURL || e == ColourElement::Text1;
+      const Colour expected = main ? (is_form ? colour : kUntouched) : (is_form ? kUntouched : is_text ? text_field : colour);
+      EXPECT_EQ(primary.BackColor(e), expected) << static_cast<int>(e);
+    }
+  }
+  EXPECT_EQ(colour_buttons, 16);
 }
 
 TEST_F(ColourDialogTest, RecoloursOnlyThePrimaryWindowAndPaintsAtOnce) {
   Form1& primary = OpenPrimary();
   Form1& second = program.OpenBrowserWindow();
   ASSERT_TRUE(RunUntil([&] { return second.get_mapped(); }));
-  second.Command7.clicked();
-  Form2& d = *program.ColourDialog();
+  Form2& d = Open(second);
 
   d.Command14.clicked();  // Button Color: Blue
   d.Command2.clicked();   // Main Color: Green
@@ -66,10 +107,9 @@ TEST_F(ColourDialogTest, RecoloursOnlyThePrimaryWindowAndPaintsAtOnce) {
   }
 
   primary.present();
-  test::RunFor(300);
   // A spot of button face away from picture and caption, and a spot of bare client area.
-  EXPECT_EQ(PixelAt(primary.Command4, 3, 3), 0x0000C0u);
-  EXPECT_EQ(PixelAt(primary.client_, ToPixels(11900), ToPixels(600)), 0x00C000u);
+  EXPECT_TRUE(RunUntil([&] { return PixelAt(primary.Command4, 3, 3) == 0x0000C0u; }));
+  EXPECT_TRUE(RunUntil([&] { return PixelAt(primary.client_, ToPixels(11900), ToPixels(600)) == 0x00C000u; }));
 
   d.Command15.clicked();  // Button Color: Default
   EXPECT_EQ(primary.BackColor(ColourElement::Command11), kButtonFace);

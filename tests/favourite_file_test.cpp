@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "favourites/favourite_file.h"
+#include "support/file_size_limit.h"
 #include "support/temp_folder.h"
 
 namespace kivo {
@@ -24,17 +23,46 @@ struct ReaderCase {
   const char* address;  // null: the file ends too early
 };
 
+// The text in UTF-16 with its byte-order mark, as some systems save shortcut files.
+std::string Utf16(std::u16string_view text, bool big_endian = false) {
+  std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+  for (char16_t unit : text) {
+    const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+    bytes.append({big_endian ? high : low, big_endian ? low : high});
+  }
+  return bytes;
+}
+
 const ReaderCase kReaderCases[] = {
     {"own form", "[Kivo Browser v1.8 usage only]\r\nhttp://a.example/\r\n", "http://a.example/"},
     {"own form keeps = and commas", "[Kivo Browser v1.8 usage only]\r\nhttp://a/?q=1,2&r=3\r\n",
      "http://a/?q=1,2&r=3"},
     {"own form, empty address", "[Kivo Browser v1.8 usage only]\r\n\r\n", ""},
+    {"own form wins over a URL key", "[Kivo Browser v1.8 usage only]\r\nhttp://own/\r\n[InternetShortcut]\r\nURL=http://other/\r\n",
+     "http://own/"},
+    {"own form with a UTF-8 mark", "\xEF\xBB\xBF[Kivo Browser v1.8 usage only]\r\nhttp://a/?q=1\r\n", "http://a/?q=1"},
     {"system shortcut", "[InternetShortcut]\r\nURL=http://b.example/\r\nIconIndex=0\r\n", "http://b.example/"},
     {"system shortcut keeps later = and commas", "[InternetShortcut]\r\nURL=http://b/?x=1,2\r\n", "http://b/?x=1,2"},
-    {"section ahead of the URL section", "[DEFAULT]\r\nBASEURL=http://c.example/\r\n[InternetShortcut]\r\nURL=http://d/\r\n",
-     "http://c.example/"},
+    {"keys after URL", "[InternetShortcut]\r\nURL=http://after/\r\nIconIndex=1\r\nHotKey=0\r\nIDList=\r\n", "http://after/"},
+    {"keys ahead of URL", "[InternetShortcut]\r\nIconIndex=1\r\nURL=http://e/\r\n", "http://e/"},
+    {"property section first",
+     "[{000214A0-0000-0000-C000-000000000046}]\r\nProp3=19,2\r\n[InternetShortcut]\r\nIDList=\r\n"
+     "URL=http://www.example.org/page?a=1\r\nIconIndex=1\r\n",
+     "http://www.example.org/page?a=1"},
+    {"DEFAULT with BASEURL first", "[DEFAULT]\r\nBASEURL=http://c.example/\r\n[InternetShortcut]\r\nURL=http://d/\r\n",
+     "http://d/"},
+    {"lower-case section and key", "[internetshortcut]\r\nurl=http://lower/\r\n", "http://lower/"},
+    {"blanks around the key, value as it stands", "[InternetShortcut]\r\nName=x\r\n\t URL =http://b/ x\r\n",
+     "http://b/ x"},
+    {"URL of a later section only", "[InternetShortcut]\r\nIconIndex=1\r\n[Other]\r\nURL=http://other/\r\n", "1"},
+    {"no InternetShortcut section", "[Other]\r\nName=x\r\nURL=http://other/\r\n", "x"},
+    {"InternetShortcut without URL", "[InternetShortcut]\r\nIconIndex=3\r\nHotKey=0\r\n", "3"},
+    {"UTF-16LE with its mark", Utf16(u"[InternetShortcut]\r\nURL=http://wide/caf\u00E9\r\n"),
+     "http://wide/caf\xC3\xA9"},
+    {"UTF-16BE with its mark", Utf16(u"[Kivo Browser v1.8 usage only]\r\nhttp://big/?a=\U0001F600\r\n", true),
+     "http://big/?a=\xF0\x9F\x98\x80"},
+    {"UTF-16 lone surrogate", Utf16(u"[InternetShortcut]\r\nURL=x\xD800y\r\n"), "x\xEF\xBF\xBDy"},
     {"key with nothing after =", "[InternetShortcut]\r\nURL=\r\n", ""},
-    {"URL line third gives the second line", "[InternetShortcut]\r\nIconIndex=1\r\nURL=http://e/\r\n", "1"},
     {"no = gives the whole line", "anything\r\nhttp://f.example/\r\n", "http://f.example/"},
     {"first line never matters", "[Kivo Browser v1.7]\r\nhttp://g/\r\n", "http://g/"},
     {"LF line ends", "[Kivo Browser v1.8 usage only]\nhttp://h/\n", "http://h/"},
@@ -45,6 +73,7 @@ const ReaderCase kReaderCases[] = {
     {"NUL bytes dropped", std::string("[InternetShortcut]\r\nURL=http://l/\0x\r\n", 37), "http://l/x"},
     {"one line only", "[InternetShortcut]\r\n", nullptr},
     {"one line without end", "[InternetShortcut]", nullptr},
+    {"UTF-16 mark alone", "\xFF\xFE", nullptr},
     {"empty file", "", nullptr},
 };
 
@@ -87,12 +116,15 @@ TEST(FavouriteFile, Failures) {
 }
 
 TEST(FavouriteFile, FailedWriteKeepsTheOldFavourite) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
   TempFolder folder;
   WriteFavourite(folder / "keep.url", "http://kept/");
-  ASSERT_EQ(chmod(folder.path().c_str(), 0500), 0);
-  EXPECT_THROW(WriteFavourite(folder / "keep.url", "http://lost/"), FavouriteError);
+  {
+    test::FileSizeLimit limit(16);
+    EXPECT_THROW(WriteFavourite(folder / "keep.url", "http://lost/"), FavouriteError);
+    EXPECT_THROW(WriteFavourite(folder / "KEEP.URL", "http://lost/"), FavouriteError);
+  }
   EXPECT_EQ(folder.Read("keep.url"), FavouriteText("http://kept/"));
+  EXPECT_EQ(folder.Entries(), std::vector<std::string>{"keep.url"}) << "no half-written file is left";
 }
 
 }  // namespace

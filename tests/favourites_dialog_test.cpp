@@ -1,23 +1,27 @@
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include <filesystem>
 
 #include "favourites/favourite_file.h"
 #include "favourites/favourites_dialog.h"
 #include "platform/twips.h"
+#include "support/control_checks.h"
+#include "support/file_size_limit.h"
 #include "support/program_fixture.h"
 
 namespace kivo {
 namespace {
 
 using test::RunUntil;
+namespace fs = std::filesystem;
 
 class FavouritesDialogTest : public test::ProgramTest {
  protected:
   std::string Favourites() const { return folder / "Favorites"; }
   std::string Read(const std::string& name) const { return folder.Read("Favorites/" + name); }
   void Write(const std::string& name, const std::string& bytes) const {
-    g_mkdir_with_parents(Favourites().c_str(), 0700);
+    fs::create_directories(Favourites());
     folder.Write("Favorites/" + name, bytes);
   }
 
@@ -48,19 +52,21 @@ TEST(FavouriteName, Rule) {
 TEST_F(FavouritesDialogTest, LoadCreatesTheFolderAndListsShortcutsOnly) {
   Form1& w = OpenPrimary();
   Form3& d = Open(w);
-  EXPECT_TRUE(g_file_test(Favourites().c_str(), G_FILE_TEST_IS_DIR));
+  EXPECT_TRUE(fs::is_directory(Favourites()));
   EXPECT_TRUE(d.File1.Names().empty());
   EXPECT_EQ(d.get_title(), "Favorites");
   EXPECT_TRUE(d.get_skip_taskbar_hint());
   EXPECT_EQ(ToTwips(d.client_.get_allocated_width()), 2550);
   EXPECT_EQ(ToTwips(d.client_.get_allocated_height()), 3885);
-  EXPECT_EQ(d.Command5.get_allocation().get_x(), ToPixels(720));
-  EXPECT_EQ(d.Command5.get_allocation().get_y(), ToPixels(3480));
+  for (const Form3::Control& control : Form3::kControls) {
+    SCOPED_TRACE(control.caption ? control.caption : "File1");
+    test::ExpectPlacedAsInItsRow(d.ControlWidget(control), control);
+  }
   d.Command2.clicked();
   ASSERT_TRUE(Closed());
 
   for (const char* name : {"a.url", "B.URL", "c.Url", "d.txt", ".e.url"}) Write(name, "x\r\ny\r\n");
-  g_mkdir((Favourites() + "/sub.url").c_str(), 0700);
+  fs::create_directory(Favourites() + "/sub.url");
   Form3& again = Open(w);
   EXPECT_EQ(again.File1.Names(), (std::vector<std::string>{"a.url", "B.URL", "c.Url"}));
 }
@@ -68,7 +74,9 @@ TEST_F(FavouritesDialogTest, LoadCreatesTheFolderAndListsShortcutsOnly) {
 TEST_F(FavouritesDialogTest, OkOpensTheFavouriteInThePrimaryWindow) {
   Form1& primary = OpenPrimary();
   Form1& second = program.OpenBrowserWindow();
-  Write("Site.url", "[InternetShortcut]\r\nURL=http://site.example/?a=b\r\n");
+  // A shortcut of the kind newer systems save, its address well after the second line.
+  Write("Site.url", "[{000214A0-0000-0000-C000-000000000046}]\r\nProp3=19,2\r\n"
+                    "[InternetShortcut]\r\nURL=http://site.example/?a=b\r\n");
 
   // No selection: only closes.
   Form3& d = Open(second);
@@ -179,45 +187,94 @@ TEST_F(FavouritesDialogTest, FailuresAreReportedAndLoseNothing) {
   Form1& w = OpenPrimary();
   Write("Short.url", "only one line\r\n");
   Write("Keep.url", FavouriteText("http://kept/"));
-  Form3& d = Open(w);
 
-  ASSERT_TRUE(d.File1.Select("Short.url"));
-  d.Command1.clicked();
+  // OK reports the file it cannot read, then closes as always; the window stays as it was.
+  Form3& first = Open(w);
+  ASSERT_TRUE(first.File1.Select("Short.url"));
+  views.log.clear();
+  first.Command1.clicked();
   ASSERT_EQ(prompter.asked.size(), 1u);
   EXPECT_NE(prompter.asked[0].text.find("Short.url"), std::string::npos);
+  EXPECT_EQ(prompter.asked[0].icon, MessageIcon::Error);
+  ASSERT_TRUE(Closed());
   EXPECT_EQ(w.AddressText(), "http://");
+  EXPECT_TRUE(Requests().empty());
 
-  if (geteuid() != 0) {
-    chmod(Favourites().c_str(), 0500);
+  Form3& d = Open(w);
+  {
+    test::FileSizeLimit limit(16);
     prompter.inputs = {"Keep"};
     w.SetAddressText("http://lost/");
     d.Command3.clicked();
-    EXPECT_EQ(prompter.asked.back().icon, MessageIcon::Error);
-    EXPECT_NE(prompter.asked.back().text.find("Keep"), std::string::npos);
-    EXPECT_EQ(Read("Keep.url"), FavouriteText("http://kept/"));
-    chmod(Favourites().c_str(), 0700);
   }
+  EXPECT_EQ(prompter.asked.back().icon, MessageIcon::Error);
+  EXPECT_NE(prompter.asked.back().text.find("Keep"), std::string::npos);
+  EXPECT_EQ(Read("Keep.url"), FavouriteText("http://kept/"));
+  EXPECT_EQ(d.File1.Names(), (std::vector<std::string>{"Keep.url", "Short.url"}));
+
   // A name the file system cannot take: a folder stands where the file would go.
-  g_mkdir((Favourites() + "/Taken.url").c_str(), 0700);
+  fs::create_directory(Favourites() + "/Taken.url");
   prompter.inputs = {"Taken"};
   d.Command3.clicked();
   EXPECT_EQ(prompter.asked.back().icon, MessageIcon::Error);
   EXPECT_NE(prompter.asked.back().text.find("Taken"), std::string::npos);
-  EXPECT_TRUE(g_file_test((Favourites() + "/Taken.url").c_str(), G_FILE_TEST_IS_DIR));
-  g_rmdir((Favourites() + "/Taken.url").c_str());
+  EXPECT_TRUE(fs::is_directory(Favourites() + "/Taken.url"));
+  fs::remove(Favourites() + "/Taken.url");
   d.close();
   ASSERT_TRUE(Closed());
 
   // The folder is a plain file.
-  g_remove((Favourites() + "/Short.url").c_str());
-  g_remove((Favourites() + "/Keep.url").c_str());
-  g_rmdir(Favourites().c_str());
+  fs::remove_all(Favourites());
   folder.Write("Favorites", "not a folder");
   prompter.asked.clear();
   Form3& broken = Open(w);
   EXPECT_GE(prompter.asked.size(), 1u);
   EXPECT_TRUE(broken.File1.Names().empty());
   EXPECT_EQ(folder.Read("Favorites"), "not a folder");
+}
+
+TEST_F(FavouritesDialogTest, ANameThatIsNotUtf8IsOpenedAndDeletedByItsNameOnDisk) {
+  Form1& w = OpenPrimary();
+  const std::string on_disk = "caf\xE9.url", shown = "caf\xC3\xA9.url";  // Windows-1252, as shown
+  Write(on_disk, "[InternetShortcut]\r\nURL=http://cafe.example/\r\n");
+  Form3& d = Open(w);
+  EXPECT_EQ(d.File1.Names(), std::vector<std::string>{shown});
+  ASSERT_TRUE(d.File1.Select(shown));
+  d.Command1.clicked();
+  ASSERT_TRUE(Closed());
+  EXPECT_TRUE(prompter.asked.empty()) << prompter.asked[0].text;
+  EXPECT_EQ(w.AddressText(), "http://cafe.example/");
+
+  Form3& again = Open(w);
+  ASSERT_TRUE(again.File1.Select(shown));
+  prompter.answers = {Answer::Yes};
+  again.Command4.clicked();
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_EQ(prompter.asked[0].text, "Are you sure you want to delete " + shown);
+  EXPECT_EQ(Read(on_disk), "<missing>");
+  EXPECT_TRUE(again.File1.Names().empty());
+}
+
+// The scripted boxes themselves: a box the test forgot to script fails that test, and the
+// dialog goes on as after a cancel instead of taking the whole test program down.
+TEST_F(FavouritesDialogTest, AnUnscriptedBoxFailsTheTestAndCountsAsCancelled) {
+  Form1& w = OpenPrimary();
+  Write("Kept.url", FavouriteText("http://kept/"));
+  Form3& d = Open(w);
+  testing::TestPartResultArray failures;
+  {
+    testing::ScopedFakeTestPartResultReporter reporter(
+        testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+    d.Command3.clicked();  // Add Current: the name is not scripted
+    ASSERT_TRUE(d.File1.Select("Kept.url"));
+    d.Command4.clicked();  // Delete: the question is not scripted
+  }
+  ASSERT_EQ(failures.size(), 2);
+  EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find("unscripted input box"), std::string::npos);
+  EXPECT_NE(std::string(failures.GetTestPartResult(1).message()).find("unscripted question"), std::string::npos);
+  EXPECT_EQ(d.File1.Names(), std::vector<std::string>{"Kept.url"});
+  EXPECT_EQ(Read("Kept.url"), FavouriteText("http://kept/"));
+  EXPECT_TRUE(d.get_visible());
 }
 
 TEST_F(FavouritesDialogTest, AfterThePrimaryWindowHasClosed) {

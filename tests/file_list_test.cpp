@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <glib/gstdio.h>
+#include <unistd.h>
 
 #include "platform/file_list.h"
 #include "support/temp_folder.h"
@@ -7,40 +8,91 @@
 namespace kivo {
 namespace {
 
-TEST(MatchesPattern, Table) {
-  struct Case {
-    const char* name;
-    const char* pattern;
-    bool matches;
-  };
-  const Case cases[] = {
-      {"a.url", "*.URL", true},   {"b.URL", "*.URL", true},    {"c.Url", "*.URL", true},
-      {".url", "*.URL", true},    {"a.url.txt", "*.URL", false}, {"aurl", "*.URL", false},
-      {"a.urls", "*.URL", false}, {"x.y.url", "*.URL", true},  {"ab", "a?", true},
-      {"a", "a?", false},         {"anything", "*", true},     {"", "*", true},
-  };
-  for (const Case& row : cases) {
-    SCOPED_TRACE(std::string(row.name) + " ~ " + row.pattern);
-    EXPECT_EQ(MatchesPattern(row.name, row.pattern), row.matches);
+enum class Kind { File, Folder, LinkToFile, BrokenLink };
+
+struct Entry {
+  const char* on_disk;
+  Kind kind;
+  const char* shown;  // null: not listed
+};
+
+// Listed entries come in the order the list shows them.
+const Entry kEntries[] = {
+    {"9.url", Kind::File, "9.url"},
+    {"10.url", Kind::File, "10.url"},
+    {"a.url", Kind::File, "a.url"},
+    {"B.URL", Kind::File, "B.URL"},
+    {"caf\xE9.url", Kind::File, "caf\xC3\xA9.url"},  // an old system's Windows-1252 name
+    {"d.Url", Kind::File, "d.Url"},
+    {"link.url", Kind::LinkToFile, "link.url"},
+    {"w\x81.url", Kind::File, "w\xEF\xBF\xBD.url"},  // a byte Windows-1252 leaves undefined
+    {"x.y.url", Kind::File, "x.y.url"},
+    {"Z\xC3\xA9.URL", Kind::File, "Z\xC3\xA9.URL"},
+    {"notes.txt", Kind::File, nullptr},
+    {"a.url.txt", Kind::File, nullptr},
+    {"aurl", Kind::File, nullptr},
+    {".hidden.url", Kind::File, nullptr},
+    {"sub.url", Kind::Folder, nullptr},
+    {"gone.url", Kind::BrokenLink, nullptr},
+};
+
+void Make(const test::TempFolder& folder, const Entry& entry) {
+  const std::string path = folder / entry.on_disk;
+  switch (entry.kind) {
+    case Kind::File: folder.Write(entry.on_disk, "x"); break;
+    case Kind::Folder: ASSERT_EQ(g_mkdir(path.c_str(), 0700), 0); break;
+    case Kind::LinkToFile: ASSERT_EQ(symlink("notes.txt", path.c_str()), 0); break;
+    case Kind::BrokenLink: ASSERT_EQ(symlink("nowhere", path.c_str()), 0); break;
   }
 }
 
-TEST(FileListBox, ListsMatchingFilesOnly) {
+TEST(FileListBox, ListsMatchingFilesByTheirShownNames) {
   test::TempFolder folder;
-  for (const char* name : {"b.url", "A.URL", "c.Url", "notes.txt", ".hidden.url"}) folder.Write(name, "x");
-  g_mkdir((folder / "sub.url").c_str(), 0700);
+  std::vector<std::string> shown;
+  for (const Entry& entry : kEntries) {
+    Make(folder, entry);
+    if (entry.shown) shown.push_back(entry.shown);
+  }
   FileListBox list;
   list.SetPattern("*.URL");
   list.SetPath(folder.path());
-  EXPECT_EQ(list.Names(), (std::vector<std::string>{"A.URL", "b.url", "c.Url"}));
+  EXPECT_EQ(list.Names(), shown);
   EXPECT_EQ(list.FileName(), "");
-  ASSERT_TRUE(list.Select("b.url"));
-  EXPECT_EQ(list.FileName(), "b.url");
+  EXPECT_EQ(list.FileNameOnDisk(), "");
 
-  folder.Write("d.url", "x");
+  for (const Entry& entry : kEntries) {
+    if (!entry.shown) continue;
+    SCOPED_TRACE(entry.shown);
+    ASSERT_TRUE(list.Select(entry.shown));
+    EXPECT_EQ(list.FileName(), entry.shown);
+    EXPECT_EQ(list.FileNameOnDisk(), entry.on_disk);
+  }
+
+  folder.Write("e.url", "x");
   list.Refresh();
-  EXPECT_EQ(list.Names().size(), 4u);
+  EXPECT_EQ(list.Names().size(), shown.size() + 1);
   EXPECT_THROW(list.SetPath(folder / "missing"), std::runtime_error);
+}
+
+TEST(FileListBox, PatternWildcards) {
+  struct Case {
+    const char* pattern;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {"*", {"ab", "AB.url", "b"}},
+      {"a?", {"ab"}},
+      {"*.url", {"AB.url"}},
+      {"?", {"b"}},
+  };
+  test::TempFolder folder;
+  for (const char* name : {"ab", "AB.url", "b"}) folder.Write(name, "x");
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.pattern);
+    std::vector<std::string> shown;
+    for (const ListedFile& file : ListFiles(folder.path(), row.pattern)) shown.push_back(file.shown);
+    EXPECT_EQ(shown, row.shown);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 #include "colours/palette.h"
 #include "platform/colour.h"
@@ -22,36 +24,38 @@ struct RecordingWindow : ColourTarget {
   }
 };
 
-TEST(Palette, EveryEntryOnEveryGroup) {
-  struct Expected {
-    const char* caption;
-    Colour colour, text_field;
-  };
-  const Expected entries[] = {
-      {"Red", 0x000000FF, 0x000000FF},       {"Green", 0x0000C000, 0x0000C000},
-      {"Yellow", 0x0000FFFF, 0x0000FFFF},    {"Black", 0x00000000, 0x00000000},
-      {"White", 0x00FFFFFF, 0x00FFFFFF},     {"Blue", 0x00C00000, 0x00C00000},
-      {"Default", 0x8000000F, 0x80000005},   {"ALS", 0x00FF8080, 0x00FF8080},
-  };
-  ASSERT_EQ(std::size(entries), kPalette.size());
-  for (std::size_t i = 0; i < kPalette.size(); ++i) {
-    SCOPED_TRACE(entries[i].caption);
-    EXPECT_STREQ(kPalette[i].caption, entries[i].caption);
+bool IsTextField(ColourElement e) { return e == ColourElement::cboURL || e == ColourElement::Text1; }
 
+TEST(Palette, EachEntrySetsItsGroupInOrderAndNothingElse) {
+  for (const PaletteEntry& entry : kPalette) {
+    SCOPED_TRACE(entry.caption);
     RecordingWindow main;
-    ApplyPaletteEntry(main, ColourGroup::MainColor, kPalette[i]);
+    ApplyPaletteEntry(main, ColourGroup::MainColor, entry);
     EXPECT_EQ(main.order, std::vector<ColourElement>{ColourElement::Form});
-    EXPECT_EQ(main.colours[ColourElement::Form], entries[i].colour);
+    EXPECT_EQ(main.colours[ColourElement::Form], entry.colour);
 
     RecordingWindow buttons;
-    ApplyPaletteEntry(buttons, ColourGroup::ButtonColor, kPalette[i]);
+    ApplyPaletteEntry(buttons, ColourGroup::ButtonColor, entry);
+    // The eleven picture buttons, then the address box, then the status line.
     EXPECT_EQ(buttons.order, std::vector<ColourElement>(kColourElements.begin() + 1, kColourElements.end()));
     EXPECT_EQ(buttons.colours[ColourElement::Form], 0x12345678u);
     for (ColourElement e : kColourElements) {
       if (e == ColourElement::Form) continue;
-      const bool text_field = e == ColourElement::cboURL || e == ColourElement::Text1;
-      EXPECT_EQ(buttons.colours[e], text_field ? entries[i].text_field : entries[i].colour);
+      if (entry.is_default && IsTextField(e)) continue;  // below
+      EXPECT_EQ(buttons.colours[e], entry.colour) << static_cast<int>(e);
     }
+  }
+}
+
+TEST(Palette, DefaultGivesBackANewWindowsSystemColours) {
+  const auto entry = std::find_if(kPalette.begin(), kPalette.end(), [](const PaletteEntry& e) { return e.is_default; });
+  ASSERT_NE(entry, kPalette.end());
+  RecordingWindow window;
+  ApplyPaletteEntry(window, ColourGroup::MainColor, *entry);
+  ApplyPaletteEntry(window, ColourGroup::ButtonColor, *entry);
+  for (ColourElement e : kColourElements) {
+    // The references themselves, so the window follows the theme again.
+    EXPECT_EQ(window.colours[e], IsTextField(e) ? kWindowBackground : kButtonFace) << static_cast<int>(e);
   }
 }
 

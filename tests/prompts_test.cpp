@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <atkmm/object.h>
+#include <gdk/gdkkeysyms.h>
 #include <gtkmm/dialog.h>
 #include <gtkmm/entry.h>
-#include <gtkmm/messagedialog.h>
+#include <gtkmm/image.h>
 
 #include <glibmm/main.h>
 
@@ -11,51 +13,99 @@
 namespace kivo {
 namespace {
 
-// Finds the box that is waiting and answers it from outside, as a user would.
-void AnswerWhenShown(std::function<void(Gtk::Dialog&)> answer) {
+template <typename Widget>
+Widget* FindIn(Gtk::Widget& widget) {
+  if (auto* found = dynamic_cast<Widget*>(&widget)) return found;
+  if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
+    for (Gtk::Widget* child : container->get_children()) {
+      if (Widget* found = FindIn<Widget>(*child)) return found;
+    }
+  }
+  return nullptr;
+}
+
+// What the user is shown, and how the user answers.
+struct Shown {
+  std::string caption, accessible_name, icon;
+  bool default_has_focus = false;
+};
+
+// Finds the box that is waiting, notes what it shows and answers it from outside, as a user
+// would.
+void AnswerWhenShown(Shown& shown, std::function<void(Gtk::Dialog&)> answer) {
   Glib::signal_timeout().connect(
-      [answer] {
+      [&shown, answer] {
         for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
           auto* dialog = dynamic_cast<Gtk::Dialog*>(window);
-          if (dialog && dialog->get_mapped()) {
-            answer(*dialog);
-            return false;
-          }
+          if (!dialog || !dialog->get_mapped()) continue;
+          shown.caption = dialog->get_title();
+          shown.accessible_name = dialog->get_accessible()->get_name();
+          Gtk::Image* image = FindIn<Gtk::Image>(*dialog->get_content_area());
+          shown.icon = image ? image->property_icon_name().get_value().raw() : "";
+          Gtk::Widget* focus = dialog->get_focus();
+          shown.default_has_focus = focus && focus->has_default();
+          answer(*dialog);
+          return false;
         }
         return true;
       },
       20);
 }
 
-TEST(GtkPrompter, RealBoxesWaitForTheirAnswer) {
+void Respond(Gtk::Dialog& dialog, int response) { dialog.response(response); }
+void PressEnter(Gtk::Dialog& dialog) { test::PressKey(dialog, GDK_KEY_Return); }
+void TypeAndPressEnter(Gtk::Dialog& dialog) {
+  Gtk::Entry* entry = FindIn<Gtk::Entry>(*dialog.get_content_area());
+  ASSERT_NE(entry, nullptr);
+  entry->set_text("typed name");
+  entry->grab_focus();
+  test::PressKey(dialog, GDK_KEY_Return);
+}
+
+TEST(GtkPrompter, RealBoxesShowTheirCaptionAndWaitForTheirAnswer) {
+  struct Case {
+    const char* name;
+    std::function<std::string(Prompter&)> ask;
+    std::function<void(Gtk::Dialog&)> answer;
+    const char* caption;
+    const char* icon;
+    const char* result;
+    bool focus_on_default;  // a message box's default button; an input box's entry
+  };
+  auto text_of = [](Answer a) { return a == Answer::Yes ? "Yes" : a == Answer::No ? "No" : "OK"; };
+  const Message question{"Are you sure you want to delete Gone.url", "Are you sure?", MessageButtons::YesNo,
+                         MessageIcon::Information};
+  const Case cases[] = {
+      {"question, Enter answers Yes", [&](Prompter& p) { return text_of(p.MessageBox(nullptr, question)); },
+       PressEnter, "Are you sure?", "dialog-information", "Yes", true},
+      {"question answered No", [&](Prompter& p) { return text_of(p.MessageBox(nullptr, question)); },
+       [](Gtk::Dialog& d) { Respond(d, Gtk::RESPONSE_NO); }, "Are you sure?", "dialog-information", "No", true},
+      {"warning whose Enter answers No",
+       [&](Prompter& p) {
+         return text_of(p.MessageBox(nullptr, {"Open it anyway?", "", MessageButtons::YesNo, MessageIcon::Warning, Answer::No}));
+       },
+       PressEnter, "Kivo Browser", "dialog-warning", "No", true},
+      {"failure message under the program title",
+       [&](Prompter& p) { return text_of(p.MessageBox(nullptr, {"line one\r\nline two", "", MessageButtons::Ok, MessageIcon::Error})); },
+       PressEnter, "Kivo Browser", "dialog-error", "OK", true},
+      {"plain message", [&](Prompter& p) { return text_of(p.MessageBox(nullptr, {"text", "Own title"})); },
+       [](Gtk::Dialog& d) { Respond(d, Gtk::RESPONSE_OK); }, "Own title", "", "OK", true},
+      {"input box, typed and Enter", [](Prompter& p) { return p.InputBox(nullptr, "What?", "Add Favorite"); },
+       TypeAndPressEnter, "Add Favorite", "", "typed name", false},
+      {"input box cancelled, under the program title", [](Prompter& p) { return p.InputBox(nullptr, "What is the URL?", ""); },
+       [](Gtk::Dialog& d) { Respond(d, Gtk::RESPONSE_CANCEL); }, "Kivo Browser", "", "", false},
+  };
   GtkPrompter prompter;
-  std::string caption;
-  AnswerWhenShown([&](Gtk::Dialog& d) {
-    caption = d.get_title();
-    d.response(Gtk::RESPONSE_YES);
-  });
-  EXPECT_EQ(prompter.MessageBox(nullptr, {"Delete?", "Are you sure?", MessageButtons::YesNo, MessageIcon::Information}),
-            Answer::Yes);
-  EXPECT_EQ(caption, "Are you sure?");
-
-  AnswerWhenShown([&](Gtk::Dialog& d) {
-    caption = d.get_title();
-    d.response(Gtk::RESPONSE_OK);
-  });
-  EXPECT_EQ(prompter.MessageBox(nullptr, {"line one\r\nline two", ""}), Answer::Ok);
-  EXPECT_EQ(caption, "Kivo Browser");
-
-  AnswerWhenShown([&](Gtk::Dialog& d) {
-    std::vector<Gtk::Widget*> children = d.get_content_area()->get_children();
-    for (Gtk::Widget* child : children) {
-      if (auto* entry = dynamic_cast<Gtk::Entry*>(child)) entry->set_text("typed name");
-    }
-    d.response(Gtk::RESPONSE_OK);
-  });
-  EXPECT_EQ(prompter.InputBox(nullptr, "What?", "Add Favorite"), "typed name");
-
-  AnswerWhenShown([&](Gtk::Dialog& d) { d.response(Gtk::RESPONSE_CANCEL); });
-  EXPECT_EQ(prompter.InputBox(nullptr, "What?", ""), "");
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    Shown shown;
+    AnswerWhenShown(shown, row.answer);
+    EXPECT_EQ(row.ask(prompter), row.result);
+    EXPECT_EQ(shown.caption, row.caption);
+    EXPECT_EQ(shown.accessible_name, row.caption);
+    EXPECT_EQ(shown.icon, row.icon);
+    EXPECT_EQ(shown.default_has_focus, row.focus_on_default);
+  }
 }
 
 }  // namespace

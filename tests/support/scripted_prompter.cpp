@@ -2,15 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
-
 namespace kivo::test {
 
+// A box the test did not script fails the test and is answered as a cancel: throwing would
+// cross GTK's handlers, which end the whole test program.
 Answer ScriptedPrompter::MessageBox(Gtk::Window*, const Message& message) {
   asked.push_back({"message", message.text, message.title, message.buttons, message.icon, message.default_answer});
   if (while_asking) while_asking();
   if (message.buttons == MessageButtons::Ok) return Answer::Ok;
-  if (answers.empty()) throw std::logic_error("unscripted question: " + message.text);
+  if (answers.empty()) {
+    ADD_FAILURE() << "unscripted question: " << message.text;
+    return Answer::No;
+  }
   const Answer answer = answers.front();
   answers.pop_front();
   return answer;
@@ -19,7 +22,10 @@ Answer ScriptedPrompter::MessageBox(Gtk::Window*, const Message& message) {
 std::string ScriptedPrompter::InputBox(Gtk::Window*, const std::string& prompt, const std::string& title) {
   asked.push_back({"input", prompt, title});
   if (while_asking) while_asking();
-  if (inputs.empty()) throw std::logic_error("unscripted input box: " + prompt);
+  if (inputs.empty()) {
+    ADD_FAILURE() << "unscripted input box: " << prompt;
+    return "";
+  }
   std::string text = inputs.front();
   inputs.pop_front();
   return text;

@@ -9,7 +9,8 @@
 
 namespace kivo::test {
 
-// Answers message and input boxes from a script and records what was asked.
+// Answers message and input boxes from a script and records what was asked. A box asked
+// beyond its script fails the test and is answered as cancelled.
 class ScriptedPrompter : public Prompter {
  public:
   struct Asked {

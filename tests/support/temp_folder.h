@@ -1,38 +1,45 @@
 #pragma once
 
 #include <glib.h>
-#include <glib/gstdio.h>
+#include <glibmm/fileutils.h>
+#include <glibmm/utility.h>
 
-#include <cstdlib>
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <system_error>
+#include <vector>
 
 namespace kivo::test {
 
 // A folder of its own for one test, removed with everything in it afterwards.
 class TempFolder {
  public:
-  TempFolder() {
-    gchar* path = g_dir_make_tmp("kivo-test-XXXXXX", nullptr);
-    path_ = path;
-    g_free(path);
-  }
+  TempFolder() : path_(Glib::convert_return_gchar_ptr_to_stdstring(g_dir_make_tmp("kivo-test-XXXXXX", nullptr))) {}
   ~TempFolder() {
-    const std::string command = "chmod -R u+rwx '" + path_ + "' 2>/dev/null; rm -rf '" + path_ + "'";
-    [[maybe_unused]] int ignored = std::system(command.c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
   }
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
 
-  void Write(const std::string& name, const std::string& bytes) const {
-    g_file_set_contents((*this / name).c_str(), bytes.data(), static_cast<gssize>(bytes.size()), nullptr);
-  }
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return (std::filesystem::path(path_) / name).string(); }
+
+  void Write(const std::string& name, const std::string& bytes) const { Glib::file_set_contents(*this / name, bytes); }
   std::string Read(const std::string& name) const {
-    gchar* contents = nullptr;
-    gsize length = 0;
-    if (!g_file_get_contents((*this / name).c_str(), &contents, &length, nullptr)) return "<missing>";
-    std::string result(contents, length);
-    g_free(contents);
-    return result;
+    try {
+      return Glib::file_get_contents(*this / name);
+    } catch (const Glib::FileError&) {
+      return "<missing>";
+    }
+  }
+  // The names in the folder itself, sorted.
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path_)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
   }
 
  private:
