@@ -21,7 +21,7 @@ namespace {
 class SilentPrompter : public Prompter {
  public:
   Answer MessageBox(Gtk::Window*, const Message&) override { return Answer::No; }
-  std::string InputBox(Gtk::Window*, const std::string&, const std::string&) override { return ""; }
+  std::string InputBox(Gtk::Window*, const std::string&, const std::string&, const std::string&) override { return ""; }
   std::string SaveFileBox(Gtk::Window*, const std::string&, const std::string&) override { return ""; }
 };
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "browser/page_keys.h"
 #include "browser/program.h"
 #include "browser/progress.h"
 #include "browser/settings.h"
@@ -160,6 +161,14 @@ Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
       [this](GdkEventKey* event) {
         cboURL_KeyDown(KeyCode(event->keyval), ShiftState(event->state));
         return false;  // the key goes on to the box's own handling
+      },
+      false);
+  signal_key_press_event().connect(
+      [this](GdkEventKey* event) {
+        if (!IsAddressBoxKey(event->keyval, static_cast<GdkModifierType>(event->state))) return false;
+        cboURL.get_entry()->grab_focus();  // selects the whole text
+        cboURL.get_entry()->select_region(0, -1);
+        return true;
       },
       false);
   WebBrowser1.StatusTextChange.connect(sigc::mem_fun(*this, &Form1::WebBrowser1_StatusTextChange));

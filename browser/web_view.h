@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "browser/page_keys.h"
+
 namespace kivo {
 
 // What a web view refuses, such as going back with no earlier page.
@@ -35,6 +37,23 @@ class WebView {
   virtual void Stop() = 0;
   virtual void Refresh() = 0;
   virtual std::string LocationURL() const = 0;
+  virtual bool Loading() const = 0;
+
+  // The page commands the view carries out by itself.
+  // Asks for a text and shows its matches in the page.
+  virtual void Find() = 0;
+  // Next and previous match of the last search; nothing when there was none.
+  virtual void FindNext() = 0;
+  virtual void FindPrevious() = 0;
+  // The page's zoom level, 1 for 100 %; it stays for the view's later pages.
+  virtual double ZoomLevel() const = 0;
+  virtual void SetZoomLevel(double level) = 0;
+  // The desktop's print dialog for the page.
+  virtual void Print() = 0;
+
+  // Carries out a page command: Back and Forward silently do nothing where there is no page
+  // to go to, Stop only stops a load under way.
+  void RunPageCommand(PageCommand command);
 
   // Size in twips, kept as set; the top-left corner stays put. The window gives the widget
   // the part of that rectangle that lies inside its client area.
@@ -46,6 +65,11 @@ class WebView {
 
   sigc::signal<void(const std::string&)> StatusTextChange;
   sigc::signal<void(std::int32_t progress, std::int32_t progress_max)> ProgressChange;
+
+ protected:
+  // Lets the keys the page leaves alone, the mouse's back and forward buttons and Ctrl+wheel
+  // over the page run their page commands. Views call it for their widget.
+  void ConnectPageInput(Gtk::Widget& page);
 
  private:
   float width_ = 0;

@@ -30,6 +30,8 @@ constexpr std::array<WebKitContextMenuAction, 5> kNewWindowItems{
 // How many redirects the engine follows before it gives up on a load.
 constexpr int kEngineRedirectLimit = 20;
 
+constexpr guint32 kFindOptions = WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND;
+
 constexpr const char* kObserverKey = "kivo-download-observer";
 
 bool IsFile(const std::string& path) {
@@ -68,12 +70,17 @@ class WebKitView : public WebView, public DownloadObserver {
     g_signal_connect(view_, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
     g_signal_connect(view_, "context-menu", G_CALLBACK(OnContextMenu), this);
     g_signal_connect(view_, "draw", G_CALLBACK(OnDraw), this);
+    WebKitFindController* find = webkit_web_view_get_find_controller(view_);
+    g_signal_connect(find, "counted-matches", G_CALLBACK(OnCountedMatches), this);
+    g_signal_connect(find, "failed-to-find-text", G_CALLBACK(OnNotFound), this);
+    ConnectPageInput(*widget_);
   }
 
   ~WebKitView() override {
     question_.disconnect();
     SetObserver(view_, nullptr);
     g_signal_handlers_disconnect_by_data(view_, this);
+    g_signal_handlers_disconnect_by_data(webkit_web_view_get_find_controller(view_), this);
     gtk_widget_destroy(GTK_WIDGET(view_));
     g_object_unref(view_);
   }
@@ -116,6 +123,38 @@ class WebKitView : public WebView, public DownloadObserver {
   }
 
   std::string LocationURL() const override { return location_; }
+  bool Loading() const override { return webkit_web_view_is_loading(view_); }
+
+  void Find() override {
+    const std::string text = engine_.prompter.InputBox(TopWindow(), "Find in page:", "", last_search_);
+    if (text.empty()) return;
+    last_search_ = text;
+    WebKitFindController* find = webkit_web_view_get_find_controller(view_);
+    webkit_find_controller_count_matches(find, text.c_str(), kFindOptions, G_MAXUINT);
+    webkit_find_controller_search(find, text.c_str(), kFindOptions, G_MAXUINT);
+  }
+
+  void FindNext() override {
+    if (!last_search_.empty()) webkit_find_controller_search_next(webkit_web_view_get_find_controller(view_));
+  }
+
+  void FindPrevious() override {
+    if (!last_search_.empty()) webkit_find_controller_search_previous(webkit_web_view_get_find_controller(view_));
+  }
+
+  double ZoomLevel() const override { return webkit_web_view_get_zoom_level(view_); }
+  void SetZoomLevel(double level) override { webkit_web_view_set_zoom_level(view_, level); }
+
+  void Print() override {
+    WebKitPrintOperation* print = webkit_print_operation_new(view_);
+    Gtk::Window* top = TopWindow();
+    if (webkit_print_operation_run_dialog(print, top ? top->gobj() : nullptr) == WEBKIT_PRINT_OPERATION_RESPONSE_PRINT) {
+      // The operation lives until the page has gone to the printer.
+      g_signal_connect(print, "finished", G_CALLBACK(g_object_unref), nullptr);
+    } else {
+      g_object_unref(print);
+    }
+  }
 
   // DownloadObserver
   void ShowStatus(const std::string& text) override { SetStatus(text); }
@@ -168,6 +207,13 @@ class WebKitView : public WebView, public DownloadObserver {
     }
     return FALSE;
   }
+
+  static void OnCountedMatches(WebKitFindController*, guint matches, WebKitView* self) {
+    if (matches == 0) return OnNotFound(nullptr, self);
+    self->SetStatus(std::to_string(matches) + (matches == 1 ? " match for " : " matches for ") + self->last_search_);
+  }
+
+  static void OnNotFound(WebKitFindController*, WebKitView* self) { self->SetStatus(self->last_search_ + " not found"); }
 
   static void OnUri(WebKitWebView* view, GParamSpec*, WebKitView* self) {
     // While a web process restarts WebKit reports no address; keep the last one known.
@@ -366,6 +412,7 @@ class WebKitView : public WebView, public DownloadObserver {
   bool over_link_ = false;
   bool process_ended_ = false;
   sigc::connection question_;
+  std::string last_search_;
 };
 
 }  // namespace

@@ -126,7 +126,7 @@ void Form3::AddFavourite(const std::string& name, const std::function<std::strin
 }
 
 void Form3::Command3_Click() {
-  const std::string name = prompter_.InputBox(this, kNamePrompt, kNameTitle);
+  const std::string name = prompter_.InputBox(this, kNamePrompt, kNameTitle, "");
   // The address is read only now that the name is in: the user may have changed it meanwhile.
   FavouritesTarget* window = primary_();
   if (!window) {
@@ -137,12 +137,12 @@ void Form3::Command3_Click() {
 }
 
 void Form3::Command5_Click() {
-  const std::string address = prompter_.InputBox(this, kAddressPrompt, "");
+  const std::string address = prompter_.InputBox(this, kAddressPrompt, "", "");
   if (address.empty()) {
     RefreshList();
     return;
   }
-  AddFavourite(prompter_.InputBox(this, kNamePrompt, kNameTitle), [&address] { return address; });
+  AddFavourite(prompter_.InputBox(this, kNamePrompt, kNameTitle, ""), [&address] { return address; });
 }
 
 void Form3::Command4_Click() {

@@ -71,8 +71,8 @@ Answer GtkPrompter::MessageBox(Gtk::Window* parent, const Message& message) {
   return response == Gtk::RESPONSE_YES ? Answer::Yes : Answer::No;
 }
 
-std::string GtkPrompter::InputBox(Gtk::Window* parent, const std::string& prompt,
-                                  const std::string& title) {
+std::string GtkPrompter::InputBox(Gtk::Window* parent, const std::string& prompt, const std::string& title,
+                                  const std::string& default_text) {
   Gtk::Dialog dialog("", true);
   FrameBox(dialog, parent, BoxCaption(title));
   dialog.add_button("OK", Gtk::RESPONSE_OK);
@@ -84,6 +84,7 @@ std::string GtkPrompter::InputBox(Gtk::Window* parent, const std::string& prompt
   Gtk::Entry entry;
   entry.set_activates_default(true);
   entry.set_width_chars(40);
+  entry.set_text(default_text);
   label.set_mnemonic_widget(entry);  // a screen reader names the entry by its prompt
   Gtk::Box& area = *dialog.get_content_area();
   area.pack_start(label, Gtk::PACK_SHRINK);

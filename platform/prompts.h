@@ -30,9 +30,10 @@ class Prompter {
  public:
   virtual ~Prompter() = default;
   virtual Answer MessageBox(Gtk::Window* parent, const Message& message) = 0;
-  // The typed text, or an empty text when the box is cancelled.
-  virtual std::string InputBox(Gtk::Window* parent, const std::string& prompt,
-                               const std::string& title) = 0;
+  // The typed text, or an empty text when the box is cancelled. The box starts with
+  // `default_text`.
+  virtual std::string InputBox(Gtk::Window* parent, const std::string& prompt, const std::string& title,
+                               const std::string& default_text) = 0;
   // The desktop's save dialog, starting in `folder` with `suggested_name`: the path chosen, or
   // an empty text when cancelled. An existing file is chosen only after the dialog's own
   // question whether to replace it was answered yes.
@@ -44,8 +45,8 @@ class Prompter {
 class GtkPrompter : public Prompter {
  public:
   Answer MessageBox(Gtk::Window* parent, const Message& message) override;
-  std::string InputBox(Gtk::Window* parent, const std::string& prompt,
-                       const std::string& title) override;
+  std::string InputBox(Gtk::Window* parent, const std::string& prompt, const std::string& title,
+                       const std::string& default_text) override;
   std::string SaveFileBox(Gtk::Window* parent, const std::string& suggested_name,
                           const std::string& folder) override;
 };

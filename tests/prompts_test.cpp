@@ -90,9 +90,9 @@ TEST(GtkPrompter, RealBoxesShowTheirCaptionAndWaitForTheirAnswer) {
        PressEnter, "Kivo Browser", "dialog-error", "OK", true},
       {"plain message", [&](Prompter& p) { return text_of(p.MessageBox(nullptr, {"text", "Own title"})); },
        [](Gtk::Dialog& d) { Respond(d, Gtk::RESPONSE_OK); }, "Own title", "", "OK", true},
-      {"input box, typed and Enter", [](Prompter& p) { return p.InputBox(nullptr, "What?", "Add Favorite"); },
+      {"input box, typed and Enter", [](Prompter& p) { return p.InputBox(nullptr, "What?", "Add Favorite", ""); },
        TypeAndPressEnter, "Add Favorite", "", "typed name", false},
-      {"input box cancelled, under the program title", [](Prompter& p) { return p.InputBox(nullptr, "What is the URL?", ""); },
+      {"input box cancelled, under the program title", [](Prompter& p) { return p.InputBox(nullptr, "What is the URL?", "", ""); },
        [](Gtk::Dialog& d) { Respond(d, Gtk::RESPONSE_CANCEL); }, "Kivo Browser", "", "", false},
   };
   GtkPrompter prompter;

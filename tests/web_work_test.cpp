@@ -1,5 +1,6 @@
 // The browser's everyday work on the real engine: downloads, failed loads, Stop, untrusted
 // certificates, forms sent again and addresses for other programs.
+#include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 #include <webkit2/webkit2.h>
 
@@ -69,6 +70,7 @@ class WebWorkTest : public test::EngineFixture {
       {"/loop", "redirect:/loop"},
       {"/form", "<html><body><form method='post' action='/result'><input name='a' value='1'></form></body></html>"},
       {"/result", "<html><body>sent</body></html>"},
+      {"/words", "<html><body><p>kiwi apple Kiwi</p><p>pear KIWI</p><input id='field'></body></html>"},
   }};
 };
 
@@ -207,6 +209,47 @@ TEST_F(WebWorkTest, AnAddressNoProgramOpensLeavesThePage) {
   ASSERT_TRUE(Says(w, "No program on this computer opens tel:+4930123"));
   EXPECT_EQ(w.AddressText(), "kivo:home");
   EXPECT_TRUE(prompter.asked.empty());
+}
+
+TEST_F(WebWorkTest, ThePagesOwnKeysFindAndZoom) {
+  Form1& w = OpenHome();
+  Go(w, server.Url("/words"));
+  ASSERT_TRUE(Loaded(w, server.Url("/words")));
+  w.present();
+  w.WebBrowser1.widget().grab_focus();
+  ASSERT_TRUE(RunUntil([&] { return w.WebBrowser1.widget().has_focus(); }));
+
+  prompter.inputs = {"kiwi"};
+  test::PressKey(w, GDK_KEY_f, Gdk::CONTROL_MASK);
+  ASSERT_TRUE(Says(w, "3 matches for kiwi"));
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_EQ(prompter.asked[0].text, "Find in page:");
+  EXPECT_EQ(prompter.asked[0].title, "");
+  prompter.inputs = {"plum"};
+  test::PressKey(w, GDK_KEY_f, Gdk::CONTROL_MASK);
+  ASSERT_TRUE(Says(w, "plum not found"));
+  EXPECT_EQ(prompter.asked[1].default_text, "kiwi");  // the last search
+
+  test::PressKey(w, GDK_KEY_plus, Gdk::CONTROL_MASK | Gdk::SHIFT_MASK);
+  EXPECT_TRUE(RunUntil([&] { return webkit_web_view_get_zoom_level(EngineView(w)) > 1.05; }));
+  test::PressKey(w, GDK_KEY_0, Gdk::CONTROL_MASK);
+  EXPECT_TRUE(RunUntil([&] { return webkit_web_view_get_zoom_level(EngineView(w)) == 1.0; }));
+
+  // A key that a text field in the page takes stays the page's.
+  webkit_web_view_evaluate_javascript(EngineView(w), "document.getElementById('field').focus()", -1, nullptr,
+                                      nullptr, nullptr, nullptr, nullptr);
+  test::RunFor(200);
+  const std::size_t asked = prompter.asked.size();
+  webkit_web_view_evaluate_javascript(
+      EngineView(w), "document.addEventListener('keydown', e => { if (e.key == 'F5') e.preventDefault(); })", -1,
+      nullptr, nullptr, nullptr, nullptr, nullptr);
+  test::RunFor(200);
+  std::vector<std::string> statuses;
+  w.WebBrowser1.StatusTextChange.connect([&](const std::string& text) { statuses.push_back(text); });
+  test::PressKey(w, GDK_KEY_F5);
+  test::RunFor(500);
+  EXPECT_TRUE(statuses.empty()) << statuses.front();
+  EXPECT_EQ(prompter.asked.size(), asked);
 }
 
 class CertificateTest : public test::EngineFixture {

@@ -2,6 +2,7 @@
 
 #include <gtkmm/container.h>
 
+#include <algorithm>
 #include <sstream>
 
 
@@ -19,6 +20,16 @@ std::string Number(float value) {
 
 FakeWebView::FakeWebView(std::vector<std::string>& shared_log) : log(shared_log) {
   area_.set_can_focus(true);
+  ConnectPageInput(area_);
+}
+
+bool FakeWebView::Page::on_key_press_event(GdkEventKey* event) {
+  return std::find(keys_.begin(), keys_.end(), event->keyval) != keys_.end();
+}
+
+void FakeWebView::SetZoomLevel(double level) {
+  zoom_level = level;
+  log.push_back("Zoom(" + Number(static_cast<float>(level)) + ")");
 }
 
 void FakeWebView::Navigate(const std::string& address) {

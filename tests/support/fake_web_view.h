@@ -20,6 +20,10 @@ class FakeWebView : public WebView {
   bool can_go_back = false;
   bool can_go_forward = false;
   std::string location;
+  bool loading = false;
+  double zoom_level = 1.0;
+  // Keys the page takes for itself, as a text field or a web application does.
+  std::vector<guint> page_keys;
 
   explicit FakeWebView(std::vector<std::string>& shared_log);
 
@@ -31,6 +35,13 @@ class FakeWebView : public WebView {
   void Stop() override { log.push_back("Stop"); }
   void Refresh() override { log.push_back("Refresh"); }
   std::string LocationURL() const override { return location; }
+  bool Loading() const override { return loading; }
+  void Find() override { log.push_back("Find"); }
+  void FindNext() override { log.push_back("FindNext"); }
+  void FindPrevious() override { log.push_back("FindPrevious"); }
+  double ZoomLevel() const override { return zoom_level; }
+  void SetZoomLevel(double level) override;
+  void Print() override { log.push_back("Print"); }
   void SetWidth(float twips) override;
   void SetHeight(float twips) override;
   // The size last set, before any clamping.
@@ -38,7 +49,20 @@ class FakeWebView : public WebView {
   float RawHeight() const { return raw_height_; }
 
  private:
-  Gtk::DrawingArea area_;
+  // The page: like the engine's widget, it offers each key to the page in its own handler
+  // and lets the key go on when the page leaves it.
+  class Page : public Gtk::DrawingArea {
+   public:
+    explicit Page(const std::vector<guint>& keys) : keys_(keys) {}
+
+   protected:
+    bool on_key_press_event(GdkEventKey* event) override;
+
+   private:
+    const std::vector<guint>& keys_;
+  };
+
+  Page area_{page_keys};
   float raw_width_ = 0;
   float raw_height_ = 0;
 };

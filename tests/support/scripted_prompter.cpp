@@ -19,8 +19,10 @@ Answer ScriptedPrompter::MessageBox(Gtk::Window*, const Message& message) {
   return answer;
 }
 
-std::string ScriptedPrompter::InputBox(Gtk::Window*, const std::string& prompt, const std::string& title) {
+std::string ScriptedPrompter::InputBox(Gtk::Window*, const std::string& prompt, const std::string& title,
+                                       const std::string& default_text) {
   asked.push_back({"input", prompt, title});
+  asked.back().default_text = default_text;
   if (while_asking) while_asking();
   if (inputs.empty()) {
     ADD_FAILURE() << "unscripted input box: " << prompt;

@@ -20,6 +20,7 @@ class ScriptedPrompter : public Prompter {
     MessageButtons buttons = MessageButtons::Ok;
     MessageIcon icon = MessageIcon::None;
     Answer default_answer = Answer::Yes;
+    std::string default_text;  // an input box's
   };
 
   std::deque<std::string> inputs;  // answers to input boxes, in order; "" cancels
@@ -30,7 +31,8 @@ class ScriptedPrompter : public Prompter {
   std::function<void()> while_asking;
 
   Answer MessageBox(Gtk::Window* parent, const Message& message) override;
-  std::string InputBox(Gtk::Window* parent, const std::string& prompt, const std::string& title) override;
+  std::string InputBox(Gtk::Window* parent, const std::string& prompt, const std::string& title,
+                       const std::string& default_text) override;
   // Records the suggested name as the text and the folder as the title.
   std::string SaveFileBox(Gtk::Window* parent, const std::string& suggested_name,
                           const std::string& folder) override;
