@@ -30,6 +30,9 @@ constexpr std::array<WebKitContextMenuAction, 5> kNewWindowItems{
 // How many redirects the engine follows before it gives up on a load.
 constexpr int kEngineRedirectLimit = 20;
 
+// Far more than the status line shows; a longer text only costs time to lay out.
+constexpr Glib::ustring::size_type kStatusLength = 1000;
+
 constexpr guint32 kFindOptions = WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND;
 
 constexpr const char* kObserverKey = "kivo-download-observer";
@@ -37,6 +40,13 @@ constexpr const char* kObserverKey = "kivo-download-observer";
 bool IsFile(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0;
+}
+
+// The scheme of an address the engine does not open itself, or null.
+const char* ForeignScheme(const std::string& uri) {
+  const char* scheme = g_uri_peek_scheme(uri.c_str());  // interned, lower case
+  if (!scheme || std::find(kEngineSchemes.begin(), kEngineSchemes.end(), scheme) != kEngineSchemes.end()) return nullptr;
+  return scheme;
 }
 
 std::string HostOf(const char* uri) {
@@ -88,10 +98,13 @@ class WebKitView : public WebView, public DownloadObserver {
   Gtk::Widget& widget() override { return *widget_; }
 
   void Navigate(const std::string& address) override {
-    if (auto uri = LoadableAddress(address, IsFile)) {
-      user_navigation_ = true;
-      webkit_web_view_load_uri(view_, uri->c_str());
+    const auto uri = LoadableAddress(address, IsFile);
+    if (!uri) return;
+    if (const char* scheme = ForeignScheme(*uri)) {
+      OpenElsewhere(*uri, scheme);
+      return;
     }
+    webkit_web_view_load_uri(view_, uri->c_str());
   }
 
   void GoBack() override {
@@ -161,8 +174,11 @@ class WebKitView : public WebView, public DownloadObserver {
   Gtk::Window* TopWindow() override { return dynamic_cast<Gtk::Window*>(widget_->get_toplevel()); }
 
  private:
-  void SetStatus(std::string text) {
-    status_ = std::move(text);
+  // A status text is readable text of a sensible length, whatever bytes an address held.
+  void SetStatus(const std::string& text) {
+    Glib::ustring readable = Glib::ustring(text).make_valid();
+    if (readable.size() > kStatusLength) readable = readable.substr(0, kStatusLength) + "...";
+    status_ = readable;
     StatusTextChange.emit(status_);
   }
 
@@ -236,15 +252,12 @@ class WebKitView : public WebView, public DownloadObserver {
     if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
       WebKitNavigationAction* action =
           webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-      const bool by_user = self->user_navigation_ || webkit_navigation_action_is_user_gesture(action);
-      self->user_navigation_ = false;
       WebKitURIRequest* request = webkit_navigation_action_get_request(action);
       const std::string uri = request && webkit_uri_request_get_uri(request) ? webkit_uri_request_get_uri(request) : "";
-      const char* scheme = g_uri_peek_scheme(uri.c_str());  // interned, lower case
-      if (scheme && std::find(kEngineSchemes.begin(), kEngineSchemes.end(), scheme) == kEngineSchemes.end()) {
+      if (const char* scheme = ForeignScheme(uri)) {
         webkit_policy_decision_ignore(decision);
-        // Only the user's own navigation may hand an address to another program.
-        if (by_user) self->AskLater([self, uri, scheme = std::string(scheme)] { self->OpenElsewhere(uri, scheme); });
+        // Only a link the user clicked may hand an address to another program, not a script.
+        if (webkit_navigation_action_is_user_gesture(action)) self->OpenElsewhere(uri, scheme);
         return TRUE;
       }
       // When a link is followed, the view still names the page being left as its load starts.
@@ -265,18 +278,21 @@ class WebKitView : public WebView, public DownloadObserver {
     return FALSE;  // WebKit decides as it always does
   }
 
+  // Hands an address the engine cannot open to the desktop's program for it, after asking.
   void OpenElsewhere(const std::string& uri, const std::string& scheme) {
     Glib::RefPtr<Gio::AppInfo> program = Gio::AppInfo::get_default_for_uri_scheme(scheme);
     if (!program) {
       SetStatus("No program on this computer opens " + uri);
       return;
     }
-    if (Ask("Open " + uri + " with " + program->get_display_name() + "?") != Answer::Yes) return;
-    try {
-      Gio::AppInfo::launch_default_for_uri(uri);
-    } catch (const Glib::Error& error) {
-      SetStatus("Could not open " + uri + ": " + error.what());
-    }
+    AskLater([this, uri, name = program->get_display_name()] {
+      if (Ask("Open " + uri + " with " + name + "?") != Answer::Yes) return;
+      try {
+        Gio::AppInfo::launch_default_for_uri(uri);
+      } catch (const Glib::Error& error) {
+        SetStatus("Could not open " + uri + ": " + error.what());
+      }
+    });
   }
 
   static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, WebKitView* self) {
@@ -304,7 +320,8 @@ class WebKitView : public WebView, public DownloadObserver {
         self->opening_form_ = false;
         break;
       case WEBKIT_LOAD_FINISHED:
-        self->EndLoad();
+        // The end of a load that a newer one has replaced says nothing about the newer one.
+        if (!webkit_web_view_is_loading(view)) self->EndLoad();
         break;
     }
   }
@@ -406,7 +423,6 @@ class WebKitView : public WebView, public DownloadObserver {
   std::string opening_;  // where the navigation about to start goes
   bool opening_form_ = false;     // ... and whether it sends a form
   bool page_from_form_ = false;   // the page shown was the answer to a form
-  bool user_navigation_ = false;  // the next navigation is one the user asked for
   bool error_page_pending_ = false;
   int redirects_ = 0;  // in the load under way
   bool over_link_ = false;

@@ -4,6 +4,7 @@
 #include <libsoup/soup.h>
 
 #include <stdexcept>
+#include <vector>
 
 namespace kivo::test {
 
@@ -13,6 +14,7 @@ struct LoopbackServer::Impl {
   SoupServer* server = nullptr;
   unsigned port = 0;
   bool tls = false;
+  std::vector<guint> delayed;  // answers still to come
 
   static void Answer(SoupServerMessage* message, const Page& page) {
     if (!page.redirect.empty()) {
@@ -54,17 +56,23 @@ struct LoopbackServer::Impl {
     }
     soup_server_message_pause(message);
     struct Later {
+      Impl* server;
       SoupServerMessage* message;
       const Page* page;
+      guint source = 0;
     };
-    g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(page.delay_ms),
-                       [](gpointer data) -> gboolean {
-                         auto* later = static_cast<Later*>(data);
-                         Answer(later->message, *later->page);
-                         soup_server_message_unpause(later->message);
-                         return G_SOURCE_REMOVE;
-                       },
-                       new Later{message, &page}, [](gpointer data) { delete static_cast<Later*>(data); });
+    auto* later = new Later{self, message, &page};
+    later->source = g_timeout_add_full(
+        G_PRIORITY_DEFAULT, static_cast<guint>(page.delay_ms),
+        [](gpointer data) -> gboolean {
+          auto* later = static_cast<Later*>(data);
+          std::erase(later->server->delayed, later->source);
+          Answer(later->message, *later->page);
+          soup_server_message_unpause(later->message);
+          return G_SOURCE_REMOVE;
+        },
+        later, [](gpointer data) { delete static_cast<Later*>(data); });
+    self->delayed.push_back(later->source);
   }
 };
 
@@ -92,6 +100,8 @@ LoopbackServer::LoopbackServer(std::map<std::string, Page> pages, Kind kind) : i
 }
 
 LoopbackServer::~LoopbackServer() {
+  // An answer still to come would reach a message the server has freed.
+  for (guint source : impl_->delayed) g_source_remove(source);
   soup_server_disconnect(impl_->server);
   g_object_unref(impl_->server);
 }
