@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "platform/placement.h"
 #include "platform/style.h"
 #include "platform/twips.h"
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "favourites/favourite_file.h"
+#include "platform/placement.h"
 #include "platform/style.h"
 #include "platform/twips.h"
 

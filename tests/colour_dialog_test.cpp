@@ -2,6 +2,7 @@
 #include <gdkmm/pixbuf.h>
 
 #include "colours/colour_dialog.h"
+#include "platform/placement.h"
 #include "platform/twips.h"
 #include "support/program_fixture.h"
 
@@ -36,7 +37,7 @@ TEST_F(ColourDialogTest, LayoutAndFocus) {
   EXPECT_EQ(ToTwips(d.client_.get_allocated_width()), 2700);
   EXPECT_EQ(ToTwips(d.client_.get_allocated_height()), 4050);
   EXPECT_EQ(d.get_focus(), &d.Command1);
-  const std::vector<Gtk::Widget*> chain = d.client_.get_focus_chain();
+  const std::vector<Gtk::Widget*> chain = TabOrder(d.client_);
   ASSERT_EQ(chain.size(), 19u);
   EXPECT_EQ(chain[0], &d.Command1);
   EXPECT_EQ(chain[15], &d.Command16);
