@@ -1,6 +1,6 @@
 #include "app/start.h"
 
-#include <glib.h>
+#include <glibmm/miscutils.h>
 #include <gtkmm/application.h>
 
 #include <memory>
@@ -19,10 +19,7 @@ namespace kivo {
 namespace {
 
 std::string DefaultFavouritesFolder() {
-  gchar* folder = g_build_filename(g_get_user_data_dir(), "kivo-browser", "Favorites", nullptr);
-  std::string result = folder;
-  g_free(folder);
-  return result;
+  return Glib::build_filename(Glib::get_user_data_dir(), "kivo-browser", "Favorites");
 }
 
 }  // namespace

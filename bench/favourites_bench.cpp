@@ -1,10 +1,11 @@
 // The favourites dialog's Load with a large folder, and reading one favourite.
 #include <glib.h>
+#include <glibmm/utility.h>
 #include <gtk/gtk.h>
 #include <gtkmm/main.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <filesystem>
 #include <vector>
 
 #include "children.h"
@@ -38,9 +39,7 @@ int RunFavourites() {
   RegisterResources();
   InstallStyle();
 
-  gchar* made = g_dir_make_tmp("kivo-bench-XXXXXX", nullptr);
-  const std::string folder = made;
-  g_free(made);
+  const std::string folder = Glib::convert_return_gchar_ptr_to_stdstring(g_dir_make_tmp("kivo-bench-XXXXXX", nullptr));
   constexpr int kFavourites = 10000;
   for (int i = 0; i < kFavourites; ++i) {
     WriteFavourite(folder + "/Favourite " + std::to_string(i) + ".url", "http://example.org/" + std::to_string(i));
@@ -70,8 +69,9 @@ int RunFavourites() {
   Report("favourite-read " + std::to_string(Median(reads)));
 
   Report("end");
-  const std::string command = "rm -rf '" + folder + "'";
-  return std::system(command.c_str()) == 0 ? 0 : 1;
+  std::error_code failed;
+  std::filesystem::remove_all(folder, failed);
+  return failed ? 1 : 0;
 }
 
 }  // namespace kivo::bench

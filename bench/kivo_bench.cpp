@@ -4,9 +4,10 @@
 //   kivo-bench              every figure, side by side
 //   kivo-bench app|bare S   one scenario S of the program or of the bare window (a child run)
 //   kivo-bench favourites   the favourites figures alone
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <gio/gio.h>
+#include <giomm/datainputstream.h>
+#include <giomm/init.h>
+#include <giomm/outputstream.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -39,46 +40,40 @@ struct ChildRun {
 };
 
 ChildRun Spawn(const std::vector<std::string>& args) {
-  int to_child[2], from_child[2];
-  if (pipe(to_child) != 0 || pipe(from_child) != 0) std::exit(2);
+  // The child is this program again, in its child role.
+  std::vector<const char*> argv{"/proc/self/exe"};
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
+  argv.push_back(nullptr);
   ChildRun run;
   run.spawned = Now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(to_child[0], 0);
-    dup2(from_child[1], 1);
-    close(to_child[1]);
-    close(from_child[0]);
-    std::vector<char*> argv{const_cast<char*>("kivo-bench")};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    execv("/proc/self/exe", argv.data());
-    _exit(127);
+  GError* error = nullptr;
+  g_autoptr(GSubprocess) child =
+      g_subprocess_newv(argv.data(), GSubprocessFlags(G_SUBPROCESS_FLAGS_STDIN_PIPE | G_SUBPROCESS_FLAGS_STDOUT_PIPE), &error);
+  if (!child) {
+    std::fprintf(stderr, "Cannot start a benchmark child: %s\n", error->message);
+    std::exit(2);
   }
-  close(to_child[0]);
-  close(from_child[1]);
-  FILE* in = fdopen(from_child[0], "r");
-  char line[256];
-  while (std::fgets(line, sizeof line, in)) {
-    std::string text(line);
-    text.erase(text.find_last_not_of("\r\n") + 1);
+  const pid_t pid = std::stoi(g_subprocess_get_identifier(child));
+  const auto to_child = Glib::wrap(g_subprocess_get_stdin_pipe(child), true);
+  const auto from_child = Gio::DataInputStream::create(Glib::wrap(g_subprocess_get_stdout_pipe(child), true));
+  std::string text;
+  while (from_child->read_line(text)) {
     const auto space = text.find(' ');
     const std::string name = text.substr(0, space);
     const std::string rest = space == std::string::npos ? "" : text.substr(space + 1);
     if (name == "end") break;  // the engine's helpers may hold the pipe open a while longer
     if (name == "ready") {
       run.pss_kib[rest] = TreePssKiB(pid);
-      [[maybe_unused]] auto written = write(to_child[1], "\n", 1);
+      to_child->write("\n");
+      to_child->flush();
     } else if (name == "error:") {
       std::fprintf(stderr, "%s\n", text.c_str());
     } else if (!rest.empty()) {
       run.values.emplace(name, std::stoll(rest));
     }
   }
-  fclose(in);
-  close(to_child[1]);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  to_child->close();
+  g_subprocess_wait(child, nullptr, nullptr);
   return run;
 }
 
@@ -97,6 +92,7 @@ void Row(const char* figure, double ours, double bare, const char* unit, const c
 }
 
 int RunAll() {
+  Gio::init();
   constexpr int kRuns = 3;
   std::printf("%-44s %10s %10s %-4s %8s  %s\n", "figure", "kivo", "bare", "unit", "ratio", "target");
 

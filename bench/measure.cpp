@@ -4,7 +4,7 @@
 #include <libsoup/soup.h>
 
 #include <cstdio>
-#include <dirent.h>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -32,9 +32,8 @@ long PssKiB(pid_t pid) {
 
 std::map<pid_t, std::vector<pid_t>> Children() {
   std::map<pid_t, std::vector<pid_t>> children;
-  DIR* proc = opendir("/proc");
-  while (dirent* entry = readdir(proc)) {
-    const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const pid_t pid = static_cast<pid_t>(std::atoi(entry.path().filename().c_str()));
     if (pid <= 0) continue;
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string line;
@@ -47,7 +46,6 @@ std::map<pid_t, std::vector<pid_t>> Children() {
     rest >> state >> parent;
     children[parent].push_back(pid);
   }
-  closedir(proc);
   return children;
 }
 

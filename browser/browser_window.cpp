@@ -11,6 +11,7 @@
 #include "browser/progress.h"
 #include "browser/settings.h"
 #include "platform/keys.h"
+#include "platform/placement.h"
 #include "platform/prompts.h"
 #include "platform/style.h"
 #include "platform/twips.h"

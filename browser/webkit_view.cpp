@@ -201,7 +201,7 @@ class WebKitView : public WebView, public DownloadObserver {
   void ShowFailure(const std::string& uri, const std::string& reason) {
     end_status_.reset();
     SetStatus("Cannot open " + uri + ": " + reason);
-    error_page_pending_ = true;
+    error_page_for_ = uri;
     webkit_web_view_load_alternate_html(view_, ErrorPage(uri, reason).c_str(), uri.c_str(), nullptr);
   }
 
@@ -300,11 +300,12 @@ class WebKitView : public WebView, public DownloadObserver {
     switch (event) {
       case WEBKIT_LOAD_STARTED:
         self->process_ended_ = false;
-        if (self->error_page_pending_) {
+        if (!self->error_page_for_.empty() && uri && self->error_page_for_ == uri) {
           // The error page keeps the reason in the status line.
-          self->error_page_pending_ = false;
+          self->error_page_for_.clear();
           break;
         }
+        self->error_page_for_.clear();
         self->end_status_ = "Done";
         self->redirects_ = 0;
         self->SetStatus("Opening page " + (self->opening_.empty() ? std::string(uri ? uri : "") : self->opening_) +
@@ -423,7 +424,7 @@ class WebKitView : public WebView, public DownloadObserver {
   std::string opening_;  // where the navigation about to start goes
   bool opening_form_ = false;     // ... and whether it sends a form
   bool page_from_form_ = false;   // the page shown was the answer to a form
-  bool error_page_pending_ = false;
+  std::string error_page_for_;  // the address whose error page is about to load
   int redirects_ = 0;  // in the load under way
   bool over_link_ = false;
   bool process_ended_ = false;

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/placement.h"
 #include "platform/style.h"
 #include "platform/twips.h"
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "favourites/favourite_file.h"
+#include "platform/placement.h"
 #include "platform/style.h"
 #include "platform/twips.h"
 

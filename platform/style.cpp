@@ -7,11 +7,6 @@
 #include <gtkmm/stylecontext.h>
 #include <gtkmm/window.h>
 
-#include <algorithm>
-#include <vector>
-
-#include "platform/twips.h"
-
 namespace kivo {
 
 namespace {
@@ -55,25 +50,6 @@ void MakeFixedDialog(Gtk::Window& window) {
     window.get_window()->set_functions(Gdk::FUNC_MOVE | Gdk::FUNC_CLOSE);
     window.get_window()->set_decorations(Gdk::DECOR_BORDER | Gdk::DECOR_TITLE | Gdk::DECOR_MENU);
   });
-}
-
-void SetSizeTwips(Gtk::Widget& widget, int width, int height) {
-  widget.set_size_request(ToPixels(width), ToPixels(height));
-}
-
-void PlaceControls(Gtk::Layout& client, std::span<const ControlPlace> places) {
-  std::vector<const ControlPlace*> tab_order;
-  for (const ControlPlace& place : places) {
-    SetSizeTwips(*place.widget, place.width, place.height);
-    client.put(*place.widget, ToPixels(place.left), ToPixels(place.top));
-    tab_order.push_back(&place);
-  }
-  std::stable_sort(tab_order.begin(), tab_order.end(), [](const ControlPlace* a, const ControlPlace* b) {
-    return a->tab_index < b->tab_index;
-  });
-  std::vector<Gtk::Widget*> focus_chain;
-  for (const ControlPlace* place : tab_order) focus_chain.push_back(place->widget);
-  client.set_focus_chain(focus_chain);
 }
 
 }  // namespace kivo

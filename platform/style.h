@@ -1,10 +1,8 @@
 #pragma once
 
 #include <gtkmm/button.h>
-#include <gtkmm/layout.h>
 #include <gtkmm/window.h>
 
-#include <span>
 #include <string>
 
 namespace kivo {
@@ -20,18 +18,5 @@ void MakePictureButton(Gtk::Button& button, const std::string& caption,
 // Gives a window the frame of a fixed dialog: a close box but no minimise or maximise
 // button, not resizable, no taskbar button.
 void MakeFixedDialog(Gtk::Window& window);
-
-// Gives a widget an exact size in twips.
-void SetSizeTwips(Gtk::Widget& widget, int width, int height);
-
-// A control's place and size in twips within its window's client area, and its place in the
-// keyboard focus order counted from 0.
-struct ControlPlace {
-  Gtk::Widget* widget;
-  int left, top, width, height, tab_index;
-};
-
-// Puts each control at its place with its size and sets the focus order.
-void PlaceControls(Gtk::Layout& client, std::span<const ControlPlace> places);
 
 }  // namespace kivo

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "browser/settings.h"
+#include "platform/placement.h"
 #include "platform/twips.h"
 #include "support/program_fixture.h"
 
@@ -36,7 +37,7 @@ TEST_F(BrowserWindowTest, ControlsSitAtTheirPlacesInTheirTabOrder) {
       {"Command10", &w.Command10, 11160, 480, 615, 735},
       {"Command11", &w.Command11, 5760, 0, 855, 855},
   };
-  const std::vector<Gtk::Widget*> chain = w.client_.get_focus_chain();
+  const std::vector<Gtk::Widget*> chain = TabOrder(w.client_);
   ASSERT_EQ(chain.size(), std::size(rows));
   for (std::size_t i = 0; i < std::size(rows); ++i) {
     const Row& row = rows[i];

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "colours/colour_dialog.h"
+#include "platform/placement.h"
 #include "platform/twips.h"
 #include "support/control_checks.h"
 #include "support/program_fixture.h"
@@ -51,13 +52,15 @@ TEST_F(ColourDialogTest, EveryControlAtItsPlaceWithItsWholeCaption) {
     SCOPED_TRACE(std::string(control.caption) + " at tab index " + std::to_string(control.tab_index));
     Gtk::Widget& widget = d.ControlWidget(control);
     test::ExpectPlacedAsInItsRow(widget, control);
-    if (auto* frame = dynamic_cast<Gtk::Frame*>(&widget)) EXPECT_EQ(frame->get_label(), control.caption);
+    if (auto* frame = dynamic_cast<Gtk::Frame*>(&widget)) {
+      EXPECT_EQ(frame->get_label(), control.caption);
+    }
   }
 
   std::vector<const Form2::Control*> by_tab;
   for (const Form2::Control& control : Form2::kControls) by_tab.push_back(&control);
   std::sort(by_tab.begin(), by_tab.end(), [](auto* a, auto* b) { return a->tab_index < b->tab_index; });
-  const std::vector<Gtk::Widget*> chain = d.client_.get_focus_chain();
+  const std::vector<Gtk::Widget*> chain = TabOrder(d.client_);
   ASSERT_EQ(chain.size(), by_tab.size());
   for (std::size_t i = 0; i < chain.size(); ++i) EXPECT_EQ(chain[i], &d.ControlWidget(*by_tab[i])) << i;
 }

@@ -125,7 +125,7 @@ std::vector<std::string> BadAddresses() {
         case 0: text.push_back(static_cast<char>(random() % 32)); break;        // control characters
         case 1: text.push_back(static_cast<char>(0x80 + random() % 128)); break;  // bytes that are not UTF-8
         case 2: text.push_back(static_cast<char>(random() % 256)); break;       // anything at all
-        default: text.push_back("abc/.:%?#@[]\\ "[random() % 16]); break;     // address punctuation
+        default: text.push_back("abc/.:%?#@[]\\ "[random() % 14]); break;     // address punctuation, 14 of them
       }
     }
     addresses.push_back(text);

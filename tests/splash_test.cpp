@@ -2,7 +2,8 @@
 #include <glibmm/main.h>
 #include <gtkmm/application.h>
 
-#include <chrono>
+#include <string>
+#include <vector>
 
 #include "app/splash_window.h"
 #include "browser/browser_window.h"
@@ -16,15 +17,13 @@
 namespace kivo {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // Runs a whole program, splash first, with fake web views; `during` runs once the splash
-// has been shown.
+// has been shown. What happens is recorded in order in `events`.
 struct SplashRun {
   test::FakeWebViews views;
   test::ScriptedPrompter prompter;
   test::TempFolder folder;
-  Clock::time_point started, primary_shown, splash_closed;
+  std::vector<std::string> events;
   bool primary_visible_when_splash_closed = false;
   std::vector<bool> navigated_while_mapped;  // of the primary window's web view
   Gdk::Rectangle splash_size;
@@ -36,13 +35,12 @@ struct SplashRun {
     std::unique_ptr<frmSplash> splash;
     app->signal_activate().connect([&] {
       program = std::make_unique<Program>(ProgramSetup{[this] { return views.Make(); }, &prompter, folder.path(), app});
-      started = Clock::now();
       splash = std::make_unique<frmSplash>([&] {
         program->OpenPrimaryWindow();
-        primary_shown = Clock::now();
+        events.push_back("primary window shown");
       });
       splash->signal_hide().connect([&] {
-        splash_closed = Clock::now();
+        events.push_back("splash closed");
         primary_visible_when_splash_closed = program->Primary() && program->Primary()->get_mapped();
         if (!views.made.empty()) navigated_while_mapped = views.made[0]->navigated_while_mapped;
       });
@@ -60,19 +58,23 @@ struct SplashRun {
   }
 };
 
-long Ms(Clock::duration d) { return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count()); }
-
-TEST(Splash, OpensThePrimaryWindowAfterItsTimeThenCloses) {
+// How long the splash stays is the benchmark's to measure; this test checks what happens in
+// what order.
+TEST(Splash, OpensThePrimaryWindowOnItsTimerThenCloses) {
   SplashRun run;
-  run.Run([](frmSplash& splash, Program& program) {
-    // Clicks and keys do not hurry it.
+  bool waiting_after_click = false;
+  run.Run([&run, &waiting_after_click](frmSplash& splash, Program& program) {
+    // A click does not hurry it: it is handled, and the splash still waits for its timer.
     GdkEvent* click = gdk_event_new(GDK_BUTTON_PRESS);
     click->button.window = GDK_WINDOW(g_object_ref(splash.get_window()->gobj()));
     click->button.button = 1;
     gdk_event_set_device(click, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
     gtk_main_do_event(click);
     gdk_event_free(click);
-    EXPECT_TRUE(splash.get_visible());
+    auto context = Glib::MainContext::get_default();
+    while (context->pending()) context->iteration(false);
+    waiting_after_click = splash.get_visible() && !program.Primary();
+    run.events.push_back("clicked");
     EXPECT_TRUE(splash.get_skip_taskbar_hint());
     EXPECT_FALSE(splash.get_decorated());
     // Once the browser window is up, close it so the program ends.
@@ -86,10 +88,9 @@ TEST(Splash, OpensThePrimaryWindowAfterItsTimeThenCloses) {
   });
   EXPECT_EQ(run.splash_size.get_width(), ToPixels(4305));
   EXPECT_EQ(run.splash_size.get_height(), ToPixels(4575));
-  EXPECT_GE(Ms(run.primary_shown - run.started), 1500);
-  EXPECT_LT(Ms(run.primary_shown - run.started), 3000);
+  EXPECT_TRUE(waiting_after_click) << "a click does not hurry the splash";
+  EXPECT_EQ(run.events, (std::vector<std::string>{"clicked", "primary window shown", "splash closed"}));
   EXPECT_TRUE(run.primary_visible_when_splash_closed);
-  EXPECT_GE(Ms(run.splash_closed - run.primary_shown), 0);
   ASSERT_EQ(run.views.made.size(), 1u);
   EXPECT_EQ(run.navigated_while_mapped, std::vector<bool>{false});
   EXPECT_EQ(run.windows_at_end, 0u);
@@ -124,7 +125,7 @@ TEST(Splash, AnOpenDialogKeepsTheProgramRunningUntilItCloses) {
 TEST(Splash, ClosedEarlyEndsTheProgramWithoutABrowserWindow) {
   SplashRun run;
   run.Run([](frmSplash& splash, Program&) { splash.close(); });
-  EXPECT_LT(Ms(run.splash_closed - run.started), 1500);
+  EXPECT_EQ(run.events, std::vector<std::string>{"splash closed"});
   EXPECT_TRUE(run.views.made.empty());
 }
 

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <gtkmm/layout.h>
+#include <gtkmm/widget.h>
+
+#include <span>
+#include <vector>
+
+namespace kivo {
+
+// Gives a widget an exact size in twips.
+void SetSizeTwips(Gtk::Widget& widget, int width, int height);
+
+// A control's place and size in twips within its window's client area, and its place in the
+// keyboard focus order counted from 0.
+struct ControlPlace {
+  Gtk::Widget* widget;
+  int left, top, width, height, tab_index;
+};
+
+// Puts each control at its place with its size, and makes Tab and Shift+Tab move the focus
+// through the controls in their tab order. Call once per client area.
+void PlaceControls(Gtk::Layout& client, std::span<const ControlPlace> places);
+
+// The client area's controls in their tab order, as PlaceControls set it.
+std::vector<Gtk::Widget*> TabOrder(Gtk::Layout& client);
+
+}  // namespace kivo
