@@ -37,7 +37,7 @@ int RunKivoBrowser(int argc, char** argv, const std::function<void(Program&, For
     InstallStyle();
     engine = std::make_unique<WebEngine>(prompter);
     program = std::make_unique<Program>(
-        ProgramSetup{[&] { return engine->MakeView(); }, &prompter, DefaultFavouritesFolder(), app});
+        ProgramSetup{[&] { return engine->MakeView(); }, prompter, DefaultFavouritesFolder(), app});
     splash = std::make_unique<frmSplash>([&] {
       Form1& primary = program->OpenPrimaryWindow();
       if (primary_opened) primary_opened(*program, primary);

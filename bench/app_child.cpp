@@ -19,7 +19,7 @@ namespace {
 // after an "Opening page" text.
 bool WaitForDone(Form1& window, const std::function<void()>& start) {
   bool opening = false, done = false;
-  sigc::connection watch = window.WebBrowser1.StatusTextChange.connect([&](const std::string& text) {
+  sigc::connection watch = window.WebBrowser1->StatusTextChange.connect([&](const std::string& text) {
     if (text.rfind("Opening page", 0) == 0) opening = true;
     if (text == "Done" && opening) done = true;
   });
@@ -84,7 +84,7 @@ int RunApp(const std::string& scenario) {
         },
         false);
     auto done = std::make_shared<sigc::connection>();
-    *done = primary.WebBrowser1.StatusTextChange.connect([&program, &primary, scenario, done](const std::string& text) {
+    *done = primary.WebBrowser1->StatusTextChange.connect([&program, &primary, scenario, done](const std::string& text) {
       if (text != "Done") return;
       Report("loaded " + std::to_string(Now()));
       done->disconnect();

@@ -41,11 +41,54 @@ std::vector<Glib::RefPtr<Gdk::Pixbuf>> WindowIcons() {
 
 }  // namespace
 
+namespace {
+
+template <auto member>
+Gtk::Widget& Field(Form1& window) {
+  return window.*member;
+}
+
+Gtk::Widget& WebViewWidget(Form1& window) { return window.WebBrowser1->widget(); }
+
+}  // namespace
+
+const std::array<Form1::Control, 15> Form1::kControls{{
+    {"Command1", &Field<&Form1::Command1>, 120, 0, 615, 855, 2, "Back", "back", &Form1::Command1_Click, 1,
+     "Go Back", nullptr, ColourElement::Command1},
+    {"Command2", &Field<&Form1::Command2>, 720, 0, 735, 855, 3, "Forward", "forward", &Form1::Command2_Click, 2,
+     "Go Forward", nullptr, ColourElement::Command2},
+    {"Command3", &Field<&Form1::Command3>, 1440, 0, 735, 855, 4, "Stop", "stop", &Form1::Command3_Click, 3,
+     "Stop loading page", nullptr, ColourElement::Command3},
+    {"Command6", &Field<&Form1::Command6>, 2160, 0, 735, 855, 7, "Refresh", "refresh", &Form1::Command6_Click, 4,
+     "Refresh the page", nullptr, ColourElement::Command6},
+    {"Command4", &Field<&Form1::Command4>, 2880, 0, 735, 855, 5, "Home", "home", &Form1::Command4_Click, 5,
+     "Go to your homepage", nullptr, ColourElement::Command4},
+    {"Command5", &Field<&Form1::Command5>, 3600, 0, 735, 855, 6, "Search", "search", &Form1::Command5_Click, 6,
+     "Find something on the web", nullptr, ColourElement::Command5},
+    {"Command7", &Field<&Form1::Command7>, 4320, 0, 735, 855, 8, "Color", "color", &Form1::Command7_Click, 7,
+     "Change the colours", nullptr, ColourElement::Command7},
+    {"Command8", &Field<&Form1::Command8>, 5040, 0, 735, 855, 11, "New", "new", &Form1::Command8_Click, 8,
+     "Open a New Window", nullptr, ColourElement::Command8},
+    {"Command11", &Field<&Form1::Command11>, 5760, 0, 855, 855, 14, "Favorites", "favorites",
+     &Form1::Command11_Click, 11, "Add/Goto/Delete a Favorite Site", nullptr, ColourElement::Command11},
+    {"Text1", &Field<&Form1::Text1>, 6720, 0, 5055, 285, 10, nullptr, nullptr, nullptr, 0, nullptr, "Status",
+     ColourElement::Text1},
+    {"ProgressBar1", &Field<&Form1::ProgressBar1>, 6720, 240, 5055, 255, 9, nullptr, nullptr, nullptr, 0, nullptr,
+     "Page loading progress", std::nullopt},
+    {"cboURL", &Field<&Form1::cboURL>, 120, 840, 10335, 315, 1, nullptr, nullptr, nullptr, 12,
+     "Type in the site address here", "Address", ColourElement::cboURL},
+    {"Command9", &Field<&Form1::Command9>, 10560, 480, 615, 735, 12, "Go", "go", &Form1::Command9_Click, 9,
+     "Go to web address", nullptr, ColourElement::Command9},
+    {"Command10", &Field<&Form1::Command10>, 11160, 480, 615, 735, 13, "bolto", "bolto", &Form1::Command10_Click, 10,
+     "Go to Kivo Browser's Homepage", nullptr, ColourElement::Command10},
+    {"WebBrowser1", &WebViewWidget, kWebViewLeft, kWebViewTop, kWebViewWidth, kWebViewHeight, 0, nullptr, nullptr,
+     nullptr, 0, nullptr, nullptr, std::nullopt},
+}};
+
 Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
-    : program_(program), web_view_(std::move(web_view)), WebBrowser1(*web_view_),
-      File("File", false), New("New", false), About("About", false), Quit("Quit", false),
-      Navigate("Navigate", false), Back("Back", false), Forward("Forward", false),
-      Stop("Stop", false), Refresh("Refresh", false), Home("Home", false) {
+    : WebBrowser1(std::move(web_view)), File("File", false), New("New", false), About("About", false),
+      Quit("Quit", false), Navigate("Navigate", false), Back("Back", false), Forward("Forward", false),
+      Stop("Stop", false), Refresh("Refresh", false), Home("Home", false), program_(program) {
   set_title(kWindowCaption);
   set_icon_list(WindowIcons());
 
@@ -80,69 +123,37 @@ Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
   File.set_submenu(file_menu_);
   Navigate.set_submenu(navigate_menu_);
 
-  // Picture buttons.
-  struct ButtonEntry {
-    Gtk::Button* button;
-    const char* caption;
-    const char* picture;
-    void (Form1::*handler)();
-  };
-  const ButtonEntry buttons[] = {
-      {&Command1, "Back", "back", &Form1::Command1_Click},
-      {&Command2, "Forward", "forward", &Form1::Command2_Click},
-      {&Command3, "Stop", "stop", &Form1::Command3_Click},
-      {&Command4, "Home", "home", &Form1::Command4_Click},
-      {&Command5, "Search", "search", &Form1::Command5_Click},
-      {&Command6, "Refresh", "refresh", &Form1::Command6_Click},
-      {&Command7, "Color", "color", &Form1::Command7_Click},
-      {&Command8, "New", "new", &Form1::Command8_Click},
-      {&Command9, "Go", "go", &Form1::Command9_Click},
-      {&Command10, "bolto", "bolto", &Form1::Command10_Click},
-      {&Command11, "Favorites", "favorites", &Form1::Command11_Click},
-  };
-  for (const ButtonEntry& entry : buttons) {
-    MakePictureButton(*entry.button, entry.caption,
-                      std::string("/org/kivo/browser/buttons/") + entry.picture + ".png");
-    entry.button->signal_clicked().connect(sigc::mem_fun(*this, entry.handler));
-  }
-
   Text1.set_editable(false);
   Text1.get_style_context()->add_class("kivo-small");
   cboURL.get_style_context()->add_class("kivo-small");
   cboURL.get_entry()->set_text(kDefaultAddressText);
   ProgressBar1.get_style_context()->add_class("kivo-small");
-  // What a screen reader calls the controls that have no caption.
-  cboURL.get_entry()->get_accessible()->set_name("Address");
-  cboURL.get_accessible()->set_name("Address");
-  Text1.get_accessible()->set_name("Status");
-  ProgressBar1.get_accessible()->set_name("Page loading progress");
 
-  const ControlPlace places[] = {
-      {&Command1, 120, 0, 615, 855, 2},
-      {&Command2, 720, 0, 735, 855, 3},
-      {&Command3, 1440, 0, 735, 855, 4},
-      {&Command6, 2160, 0, 735, 855, 7},
-      {&Command4, 2880, 0, 735, 855, 5},
-      {&Command5, 3600, 0, 735, 855, 6},
-      {&Command7, 4320, 0, 735, 855, 8},
-      {&Command8, 5040, 0, 735, 855, 11},
-      {&Command11, 5760, 0, 855, 855, 14},
-      {&Text1, 6720, 0, 5055, 285, 10},
-      {&ProgressBar1, 6720, 240, 5055, 255, 9},
-      {&cboURL, 120, 840, 10335, 315, 1},
-      {&Command9, 10560, 480, 615, 735, 12},
-      {&Command10, 11160, 480, 615, 735, 13},
-      {&WebBrowser1.widget(), kWebViewLeft, kWebViewTop, kWebViewWidth, kWebViewHeight, 0},
-  };
+  back_colours_[static_cast<std::size_t>(ColourElement::Form)].emplace(client_, "*", kButtonFace);
+  std::vector<ControlPlace> places;
+  for (const Control& control : kControls) {
+    Gtk::Widget& widget = control.widget(*this);
+    places.push_back({&widget, control.left, control.top, control.width, control.height, control.tab_index});
+    if (control.picture) {
+      auto& button = static_cast<Gtk::Button&>(widget);
+      MakePictureButton(button, control.caption, std::string("/org/kivo/browser/buttons/") + control.picture + ".png");
+      button.signal_clicked().connect(sigc::mem_fun(*this, control.click));
+    }
+    // The address box's text field is where its name is read and its colour shows.
+    Gtk::Widget& field = &widget == &cboURL ? *cboURL.get_entry() : widget;
+    if (control.accessible_name) {
+      widget.get_accessible()->set_name(control.accessible_name);
+      field.get_accessible()->set_name(control.accessible_name);
+    }
+    if (control.colour) {
+      const bool button = control.picture != nullptr;
+      back_colours_[static_cast<std::size_t>(*control.colour)].emplace(field, button ? "button" : "entry",
+                                                                       button ? kButtonFace : kWindowBackground);
+    }
+  }
   PlaceControls(client_, places);
-  WebBrowser1.SetWidth(kWebViewWidth);
-  WebBrowser1.SetHeight(kWebViewHeight);
-
-  back_colours_.reserve(kColourElements.size());
-  back_colours_.emplace_back(client_, "*", kButtonFace);
-  for (const ButtonEntry& entry : buttons) back_colours_.emplace_back(*entry.button, "button", kButtonFace);
-  back_colours_.emplace_back(*cboURL.get_entry(), "entry", kWindowBackground);
-  back_colours_.emplace_back(Text1, "entry", kWindowBackground);
+  WebBrowser1->SetWidth(kWebViewWidth);
+  WebBrowser1->SetHeight(kWebViewHeight);
 
   frame_.pack_start(menu_bar_, Gtk::PACK_SHRINK);
   frame_.pack_start(client_, Gtk::PACK_EXPAND_WIDGET);
@@ -156,7 +167,7 @@ Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
   set_gravity(Gdk::GRAVITY_STATIC);
   move(ToPixels(kClientLeft), ToPixels(kClientTop) - menu_natural);
   maximize();
-  set_focus(WebBrowser1.widget());
+  set_focus(WebBrowser1->widget());
 
   cboURL.get_entry()->signal_key_press_event().connect(
       [this](GdkEventKey* event) {
@@ -172,8 +183,8 @@ Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
         return true;
       },
       false);
-  WebBrowser1.StatusTextChange.connect(sigc::mem_fun(*this, &Form1::WebBrowser1_StatusTextChange));
-  WebBrowser1.ProgressChange.connect(sigc::mem_fun(*this, &Form1::WebBrowser1_ProgressChange));
+  WebBrowser1->StatusTextChange.connect(sigc::mem_fun(*this, &Form1::WebBrowser1_StatusTextChange));
+  WebBrowser1->ProgressChange.connect(sigc::mem_fun(*this, &Form1::WebBrowser1_ProgressChange));
   // A layout draws only its children; the window's own colour is painted beneath them.
   client_.signal_draw().connect(
       [this](const Cairo::RefPtr<Cairo::Context>& cr) {
@@ -195,20 +206,19 @@ Form1::~Form1() {
   // The controls go before the window itself: let the window forget its focus first, and
   // take the web view, which outlives them, out of the client area.
   unset_focus();
-  client_.remove(WebBrowser1.widget());
+  client_.remove(WebBrowser1->widget());
 }
 
-Colour Form1::BackColor(ColourElement element) const {
-  return back_colours_[static_cast<std::size_t>(element)].Get();
+BackColour& Form1::BackColourOf(ColourElement element) const {
+  return *back_colours_[static_cast<std::size_t>(element)];
 }
 
-void Form1::SetBackColor(ColourElement element, Colour colour) {
-  back_colours_[static_cast<std::size_t>(element)].Set(colour);
-}
+Colour Form1::BackColor(ColourElement element) const { return BackColourOf(element).Get(); }
+void Form1::SetBackColor(ColourElement element, Colour colour) { BackColourOf(element).Set(colour); }
 
 std::string Form1::AddressText() const { return cboURL.get_entry()->get_text(); }
 void Form1::SetAddressText(const std::string& text) { cboURL.get_entry()->set_text(text); }
-void Form1::NavigateWebView(const std::string& address) { WebBrowser1.Navigate(address); }
+void Form1::NavigateWebView(const std::string& address) { WebBrowser1->Navigate(address); }
 
 void Form1::OpenNewWindow() {
   Form1& window = program_.OpenBrowserWindow();
@@ -216,22 +226,14 @@ void Form1::OpenNewWindow() {
 }
 
 void Form1::Form_Load() {
-  const std::pair<Gtk::Widget*, const char*> tooltips[] = {
-      {&Command1, "Go Back"},
-      {&Command2, "Go Forward"},
-      {&Command3, "Stop loading page"},
-      {&Command6, "Refresh the page"},
-      {&Command4, "Go to your homepage"},
-      {&Command5, "Find something on the web"},
-      {&Command7, "Change the colours"},
-      {&Command8, "Open a New Window"},
-      {&Command9, "Go to web address"},
-      {&Command10, "Go to Kivo Browser's Homepage"},
-      {&Command11, "Add/Goto/Delete a Favorite Site"},
-      {&cboURL, "Type in the site address here"},
-  };
-  for (const auto& [widget, text] : tooltips) widget->set_tooltip_text(text);
-  WebBrowser1.Navigate(kProductHomepage);
+  std::vector<const Control*> tooltips;
+  for (const Control& control : kControls) {
+    if (control.tooltip_order > 0) tooltips.push_back(&control);
+  }
+  std::sort(tooltips.begin(), tooltips.end(),
+            [](const Control* a, const Control* b) { return a->tooltip_order < b->tooltip_order; });
+  for (const Control* control : tooltips) control->widget(*this).set_tooltip_text(control->tooltip);
+  WebBrowser1->Navigate(kProductHomepage);
 }
 
 int Form1::ScaleWidth() const { return ToTwips(client_width_); }
@@ -245,53 +247,52 @@ void Form1::TrackResize(int width, int height) {
   // GTK takes no new size request while it places widgets, and the layout has just placed
   // the web view at its old size: place it again at the size just set.
   int view_width = 0, view_height = 0;
-  WebBrowser1.widget().get_size_request(view_width, view_height);
-  WebBrowser1.widget().size_allocate(
+  WebBrowser1->widget().get_size_request(view_width, view_height);
+  WebBrowser1->widget().size_allocate(
       Gtk::Allocation(ToPixels(kWebViewLeft), ToPixels(kWebViewTop), view_width, view_height));
 }
 
 void Form1::Form_Resize() {
   if (iconified_) {
-    WebBrowser1.SetWidth(0);
-    WebBrowser1.SetHeight(0);
+    WebBrowser1->SetWidth(0);
+    WebBrowser1->SetHeight(0);
   } else {
-    WebBrowser1.SetWidth(static_cast<float>(ScaleWidth()) - kWebViewMarginWidth);
-    WebBrowser1.SetHeight(static_cast<float>(ScaleHeight()) - kWebViewMarginHeight);
+    WebBrowser1->SetWidth(static_cast<float>(ScaleWidth()) - kWebViewMarginWidth);
+    WebBrowser1->SetHeight(static_cast<float>(ScaleHeight()) - kWebViewMarginHeight);
   }
   // The engine paints a view taller than its visible part with its top rows missing, and the
   // web view's lowest strip would hide the page's bottom edge and scrollbar: the engine's
   // widget gets only the part of the web view that lies inside the client area.
-  const int visible_width = std::clamp(client_width_ - ToPixels(kWebViewLeft), 0, ToPixels(WebBrowser1.Width()));
-  const int visible_height = std::clamp(client_height_ - ToPixels(kWebViewTop), 0, ToPixels(WebBrowser1.Height()));
-  WebBrowser1.widget().set_size_request(visible_width, visible_height);
+  const int visible_width = std::clamp(client_width_ - ToPixels(kWebViewLeft), 0, ToPixels(WebBrowser1->Width()));
+  const int visible_height = std::clamp(client_height_ - ToPixels(kWebViewTop), 0, ToPixels(WebBrowser1->Height()));
+  WebBrowser1->widget().set_size_request(visible_width, visible_height);
 }
 
-// Back and Forward swallow every failure: a refused step in the history is no news.
 void Form1::StepIgnoringFailure(void (WebView::*step)()) {
   try {
-    (WebBrowser1.*step)();
-  } catch (...) {
+    ((*WebBrowser1).*step)();
+  } catch (const WebViewRefused&) {
   }
 }
 
 void Form1::Command1_Click() { StepIgnoringFailure(&WebView::GoBack); }
 void Form1::Command2_Click() { StepIgnoringFailure(&WebView::GoForward); }
-void Form1::Command3_Click() { WebBrowser1.Stop(); }
-void Form1::Command4_Click() { WebBrowser1.GoHome(); }
-void Form1::Command5_Click() { WebBrowser1.Navigate(kSearchPortal); }
-void Form1::Command6_Click() { WebBrowser1.Refresh(); }
+void Form1::Command3_Click() { WebBrowser1->Stop(); }
+void Form1::Command4_Click() { WebBrowser1->GoHome(); }
+void Form1::Command5_Click() { WebBrowser1->Navigate(kSearchPortal); }
+void Form1::Command6_Click() { WebBrowser1->Refresh(); }
 void Form1::Command7_Click() { program_.ShowColourDialog(); }
 void Form1::Command8_Click() { OpenNewWindow(); }
-void Form1::Command9_Click() { WebBrowser1.Navigate(AddressText()); }
-void Form1::Command10_Click() { WebBrowser1.Navigate(kProductHomepage); }
+void Form1::Command9_Click() { WebBrowser1->Navigate(AddressText()); }
+void Form1::Command10_Click() { WebBrowser1->Navigate(kProductHomepage); }
 void Form1::Command11_Click() { program_.ShowFavouritesDialog(); }
 
 void Form1::cboURL_KeyDown(int key_code, int /*shift*/) {
-  if (key_code == kKeyEnter) WebBrowser1.Navigate(AddressText());
+  if (key_code == kKeyEnter) WebBrowser1->Navigate(AddressText());
 }
 
 void Form1::WebBrowser1_StatusTextChange(const std::string& text) {
-  SetAddressText(WebBrowser1.LocationURL());
+  SetAddressText(WebBrowser1->LocationURL());
   Text1.set_text(text);
 }
 
@@ -306,8 +307,8 @@ void Form1::About_Click(int) {
 void Form1::Quit_Click(int) { close(); }
 void Form1::Back_Click(int) { StepIgnoringFailure(&WebView::GoBack); }
 void Form1::Forward_Click(int) { StepIgnoringFailure(&WebView::GoForward); }
-void Form1::Stop_Click(int) { WebBrowser1.Stop(); }
-void Form1::Refresh_Click(int) { WebBrowser1.Refresh(); }
-void Form1::Home_Click(int) { WebBrowser1.GoHome(); }
+void Form1::Stop_Click(int) { WebBrowser1->Stop(); }
+void Form1::Refresh_Click(int) { WebBrowser1->Refresh(); }
+void Form1::Home_Click(int) { WebBrowser1->GoHome(); }
 
 }  // namespace kivo

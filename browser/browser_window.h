@@ -10,9 +10,10 @@
 #include <gtkmm/menuitem.h>
 #include <gtkmm/window.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
-#include <vector>
+#include <optional>
 
 #include "browser/web_view.h"
 #include "colours/colour_target.h"
@@ -28,6 +29,24 @@ class Program;
 // The browser window: toolbar, address row, status line, progress bar, menu bar and web view.
 class Form1 : public Form, public ColourTarget, public FavouritesTarget {
  public:
+  // One row of the window's controls: the control, its place and size in twips, its place in
+  // the keyboard order counted from 0; for a picture button its caption, picture and Click
+  // handler; its tooltip and where Load sets it (1 first, 0 for none); the name a screen
+  // reader gives a control without a caption; the background colour it carries.
+  struct Control {
+    const char* name;
+    Gtk::Widget& (*widget)(Form1&);
+    int left, top, width, height, tab_index;
+    const char* caption = nullptr;
+    const char* picture = nullptr;
+    void (Form1::*click)() = nullptr;
+    int tooltip_order = 0;
+    const char* tooltip = nullptr;
+    const char* accessible_name = nullptr;
+    std::optional<ColourElement> colour;
+  };
+  static const std::array<Control, 15> kControls;
+
   Form1(Program& program, std::unique_ptr<WebView> web_view);
   ~Form1() override;
 
@@ -77,13 +96,9 @@ class Form1 : public Form, public ColourTarget, public FavouritesTarget {
   int ScaleWidth() const;
   int ScaleHeight() const;
 
-  Program& program_;
-  std::unique_ptr<WebView> web_view_;
-  WebView& WebBrowser1;
+  const std::unique_ptr<WebView> WebBrowser1;  // the web view
 
-  Gtk::Box frame_{Gtk::ORIENTATION_VERTICAL};
   Gtk::MenuBar menu_bar_;
-  Gtk::Menu file_menu_;
   Gtk::Menu navigate_menu_;
   Gtk::MenuItem File, New, About, Quit;
   Gtk::MenuItem Navigate, Back, Forward, Stop, Refresh, Home;
@@ -96,11 +111,16 @@ class Form1 : public Form, public ColourTarget, public FavouritesTarget {
   Gtk::ComboBoxText cboURL{true};  // address box
 
  private:
-  // Takes one step in the history, ignoring any failure.
+  // Takes one step in the history; a refused step is no news.
   void StepIgnoringFailure(void (WebView::*step)());
   void TrackResize(int width, int height);
+  BackColour& BackColourOf(ColourElement element) const;
 
-  std::vector<BackColour> back_colours_;
+  Program& program_;
+  Gtk::Box frame_{Gtk::ORIENTATION_VERTICAL};
+  Gtk::Menu file_menu_;
+  // One per colour element, in the elements' order.
+  mutable std::array<std::optional<BackColour>, kColourElements.size()> back_colours_;
   bool iconified_ = false;
   // The client area's size in pixels as last placed.
   int client_width_ = 0;

@@ -21,7 +21,7 @@ class Form3;
 // their own.
 struct ProgramSetup {
   std::function<std::unique_ptr<WebView>()> make_web_view;
-  Prompter* prompter = nullptr;
+  Prompter& prompter;
   std::string favourites_folder;
   // Keeps the program running while one of its windows is open; may be null in tests.
   Glib::RefPtr<Gtk::Application> application;
@@ -47,7 +47,7 @@ class Program {
   Form2* ColourDialog() const { return colour_dialog_.get(); }
   Form3* FavouritesDialog() const { return favourites_dialog_.get(); }
 
-  Prompter& prompter() const { return *setup_.prompter; }
+  Prompter& prompter() const { return setup_.prompter; }
   const std::string& favourites_folder() const { return setup_.favourites_folder; }
   std::size_t OpenBrowserWindows() const { return windows_.size(); }
   // The open browser windows, oldest first.

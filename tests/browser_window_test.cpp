@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include "browser/settings.h"
 #include "platform/placement.h"
@@ -15,41 +16,32 @@ using BrowserWindowTest = ProgramTest;
 
 TEST_F(BrowserWindowTest, ControlsSitAtTheirPlacesInTheirTabOrder) {
   Form1& w = OpenPrimary();
-  struct Row {
-    const char* name;
-    Gtk::Widget* widget;
-    int left, top, width, height;
-  };
-  const Row rows[] = {
-      {"WebBrowser1", &w.WebBrowser1.widget(), 120, 1200, -1, -1},
-      {"cboURL", &w.cboURL, 120, 840, 10335, 315},
-      {"Command1", &w.Command1, 120, 0, 615, 855},
-      {"Command2", &w.Command2, 720, 0, 735, 855},
-      {"Command3", &w.Command3, 1440, 0, 735, 855},
-      {"Command4", &w.Command4, 2880, 0, 735, 855},
-      {"Command5", &w.Command5, 3600, 0, 735, 855},
-      {"Command6", &w.Command6, 2160, 0, 735, 855},
-      {"Command7", &w.Command7, 4320, 0, 735, 855},
-      {"ProgressBar1", &w.ProgressBar1, 6720, 240, 5055, 255},
-      {"Text1", &w.Text1, 6720, 0, 5055, 285},
-      {"Command8", &w.Command8, 5040, 0, 735, 855},
-      {"Command9", &w.Command9, 10560, 480, 615, 735},
-      {"Command10", &w.Command10, 11160, 480, 615, 735},
-      {"Command11", &w.Command11, 5760, 0, 855, 855},
-  };
-  const std::vector<Gtk::Widget*> chain = TabOrder(w.client_);
-  ASSERT_EQ(chain.size(), std::size(rows));
-  for (std::size_t i = 0; i < std::size(rows); ++i) {
-    const Row& row = rows[i];
-    SCOPED_TRACE(row.name);
-    EXPECT_EQ(chain[i], row.widget) << "tab index " << i;
-    const Gdk::Rectangle a = row.widget->get_allocation();
-    EXPECT_EQ(a.get_x(), ToPixels(row.left));
-    EXPECT_EQ(a.get_y(), ToPixels(row.top));
-    if (row.width < 0) continue;
-    EXPECT_EQ(a.get_width(), ToPixels(row.width));
-    EXPECT_EQ(a.get_height(), ToPixels(row.height));
+  std::vector<const Form1::Control*> by_tab;
+  for (const Form1::Control& control : Form1::kControls) {
+    SCOPED_TRACE(control.name);
+    by_tab.push_back(&control);
+    Gtk::Widget& widget = control.widget(w);
+    const Gdk::Rectangle a = widget.get_allocation();
+    EXPECT_EQ(a.get_x(), ToPixels(control.left));
+    EXPECT_EQ(a.get_y(), ToPixels(control.top));
+    if (&widget == &w.WebBrowser1->widget()) continue;  // sized by the window, see below
+    EXPECT_EQ(a.get_width(), ToPixels(control.width));
+    EXPECT_EQ(a.get_height(), ToPixels(control.height));
+    if (!control.picture) continue;
+    // A picture button shows its caption whole under its picture.
+    auto& button = static_cast<Gtk::Button&>(widget);
+    EXPECT_EQ(button.get_label(), control.caption);
+    Gtk::Widget* image = button.get_image();
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(image->get_visible());
+    EXPECT_GE(image->get_allocation().get_y(), a.get_y());
   }
+  std::stable_sort(by_tab.begin(), by_tab.end(), [](auto* x, auto* y) { return x->tab_index < y->tab_index; });
+  const std::vector<Gtk::Widget*> chain = TabOrder(w.client_);
+  ASSERT_EQ(chain.size(), by_tab.size());
+  for (std::size_t i = 0; i < chain.size(); ++i) EXPECT_EQ(chain[i], &by_tab[i]->widget(w)) << by_tab[i]->name;
+  EXPECT_EQ(by_tab.front()->name, std::string("WebBrowser1"));
+  EXPECT_EQ(by_tab.back()->name, std::string("Command11"));
 }
 
 TEST_F(BrowserWindowTest, OpensWithItsCaptionTextsAndFocus) {
@@ -59,7 +51,7 @@ TEST_F(BrowserWindowTest, OpensWithItsCaptionTextsAndFocus) {
   EXPECT_EQ(w.Text1.get_text(), "");
   EXPECT_FALSE(w.Text1.get_editable());
   EXPECT_EQ(w.cboURL.get_model()->children().size(), 0u);
-  EXPECT_EQ(w.get_focus(), &w.WebBrowser1.widget());
+  EXPECT_EQ(w.get_focus(), &w.WebBrowser1->widget());
   EXPECT_EQ(w.ProgressBar1.Max(), 100.0f);
   EXPECT_EQ(w.ProgressBar1.Value(), 0.0f);
   EXPECT_TRUE(w.get_resizable());
@@ -115,7 +107,7 @@ TEST_F(BrowserWindowTest, LoadSetsTooltipsInOrderThenOpensTheHomepageBeforeShowi
   ASSERT_EQ(views.made.back()->navigated_while_mapped.size(), 1u);
   EXPECT_FALSE(views.made.back()->navigated_while_mapped[0]);
   for (Gtk::Widget* quiet : {static_cast<Gtk::Widget*>(&w.Text1), static_cast<Gtk::Widget*>(&w.ProgressBar1),
-                             &w.WebBrowser1.widget()}) {
+                             &w.WebBrowser1->widget()}) {
     EXPECT_EQ(quiet->get_tooltip_text(), "");
   }
 }
@@ -127,7 +119,8 @@ TEST_F(BrowserWindowTest, EveryCommandHasAnAccessibleName) {
       {&w.Command4, "Home"},      {&w.Command5, "Search"},   {&w.Command6, "Refresh"},
       {&w.Command7, "Color"},     {&w.Command8, "New"},      {&w.Command9, "Go"},
       {&w.Command10, "bolto"},    {&w.Command11, "Favorites"}, {&w.cboURL, "Address"},
-      {w.cboURL.get_entry(), "Address"}, {&w.Text1, "Status"}, {&w.File, "File"},
+      {w.cboURL.get_entry(), "Address"}, {&w.Text1, "Status"}, {&w.ProgressBar1, "Page loading progress"},
+      {&w.File, "File"},
       {&w.New, "New"},            {&w.About, "About"},       {&w.Quit, "Quit"},
       {&w.Navigate, "Navigate"},  {&w.Back, "Back"},         {&w.Forward, "Forward"},
       {&w.Stop, "Stop"},          {&w.Refresh, "Refresh"},   {&w.Home, "Home"},
@@ -146,12 +139,12 @@ TEST_F(BrowserWindowTest, WebViewFollowsTheClientArea) {
   auto fitted = [&] {
     return view.RawWidth() == static_cast<float>(w.ScaleWidth() - 200) &&
            view.RawHeight() == static_cast<float>(w.ScaleHeight() - 950) &&
-           w.WebBrowser1.widget().get_allocated_width() == ToPixels(view.Width());
+           w.WebBrowser1->widget().get_allocated_width() == ToPixels(view.Width());
   };
   ASSERT_TRUE(RunUntil([&] { return (w.get_window()->get_state() & Gdk::WINDOW_STATE_MAXIMIZED) && fitted(); }))
       << view.RawWidth() << "x" << view.RawHeight() << " in " << w.ScaleWidth() << "x" << w.ScaleHeight()
-      << " allocated " << w.WebBrowser1.widget().get_allocated_width();
-  const Gdk::Rectangle web = w.WebBrowser1.widget().get_allocation();
+      << " allocated " << w.WebBrowser1->widget().get_allocated_width();
+  const Gdk::Rectangle web = w.WebBrowser1->widget().get_allocation();
   EXPECT_EQ(web.get_x() + web.get_width(), w.client_.get_allocated_width() - ToPixels(80));
   // The engine's widget ends at the client area's bottom edge, so the page's bottom rows and
   // scrollbar stay on screen.
@@ -162,7 +155,7 @@ TEST_F(BrowserWindowTest, WebViewFollowsTheClientArea) {
   ASSERT_TRUE(RunUntil([&] { return w.client_.get_allocated_width() == ToPixels(6690) && fitted(); }));
   EXPECT_EQ(w.ScaleHeight(), 6450);
   EXPECT_EQ(w.Command9.get_allocation().get_x(), ToPixels(10560));
-  EXPECT_EQ(w.WebBrowser1.widget().get_allocation().get_height(), ToPixels(6450 - 1200));
+  EXPECT_EQ(w.WebBrowser1->widget().get_allocation().get_height(), ToPixels(6450 - 1200));
 
   // Minimised: width 0, then height 0.
   views.log.clear();

@@ -50,7 +50,7 @@ class DrawingTest : public test::EngineFixture, public testing::WithParamInterfa
   // The web view's top-left corner on the screen.
   static void ViewOrigin(Form1& w, int& x, int& y) {
     int ox = 0, oy = 0;
-    w.WebBrowser1.widget().translate_coordinates(w, 0, 0, x, y);
+    w.WebBrowser1->widget().translate_coordinates(w, 0, 0, x, y);
     w.get_window()->get_origin(ox, oy);
     x += ox;
     y += oy;
@@ -70,7 +70,7 @@ TEST_P(DrawingTest, EveryRowIsOnScreenAndRepaintedAfterADialogOrMenu) {
   ASSERT_TRUE(Loaded(w, server.Url("/stripes")));
   int x = 0, y = 0;
   ViewOrigin(w, x, y);
-  const int height = w.WebBrowser1.widget().get_allocated_height();
+  const int height = w.WebBrowser1->widget().get_allocated_height();
 
   // The first stripe at the view's top edge, each stripe in place.
   ASSERT_TRUE(RunUntil([&] { return ScreenPixel(x + 40, y) == kRed; })) << ScreenPixel(x + 40, y);

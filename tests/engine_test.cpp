@@ -51,7 +51,7 @@ TEST_F(EngineTest, BrowsesPagesAndFollowsTheLocation) {
   w.present();
   test::RunFor(300);
   int x = 0, y = 0, ox = 0, oy = 0;
-  w.WebBrowser1.widget().translate_coordinates(w, 60, 60, x, y);
+  w.WebBrowser1->widget().translate_coordinates(w, 60, 60, x, y);
   w.get_window()->get_origin(ox, oy);
   auto pointer = w.get_display()->get_default_seat()->get_pointer();
   // The pointer is moved again now and then: a single warp need not reach the page as motion.
@@ -71,7 +71,7 @@ TEST_F(EngineTest, BrowsesPagesAndFollowsTheLocation) {
   pointer->warp(w.get_screen(), ox + x, oy);
   EXPECT_TRUE(RunUntil([&] { return w.Text1.get_text() == ""; }, kLoadTimeout)) << w.Text1.get_text();
   std::vector<std::string> statuses;
-  sigc::connection watch = w.WebBrowser1.StatusTextChange.connect([&](const std::string& text) { statuses.push_back(text); });
+  sigc::connection watch = w.WebBrowser1->StatusTextChange.connect([&](const std::string& text) { statuses.push_back(text); });
   webkit_web_view_evaluate_javascript(EngineView(w), "document.getElementById('l').click()", -1, nullptr,
                                       nullptr, nullptr, nullptr, nullptr);
   ASSERT_TRUE(Loaded(w, server.Url("/two")));
@@ -137,10 +137,10 @@ TEST_F(EngineTest, BadAddressesDoNotHurt) {
   Form1& w = program.OpenPrimaryWindow();
   ASSERT_TRUE(Loaded(w, "kivo:home"));
   for (const std::string& address : BadAddresses()) {
-    w.WebBrowser1.Navigate(address);
+    w.WebBrowser1->Navigate(address);
     test::RunFor(1);
   }
-  w.WebBrowser1.Stop();
+  w.WebBrowser1->Stop();
   test::RunFor(500);
   w.SetAddressText(server.Url("/two"));
   w.Command9.clicked();

@@ -42,7 +42,7 @@ class PageInputTest : public test::ProgramTest {
   Form1& Window() {
     Form1& w = OpenPrimary();
     w.present();
-    EXPECT_TRUE(RunUntil([&] { return w.WebBrowser1.widget().has_focus(); }));
+    EXPECT_TRUE(RunUntil([&] { return w.WebBrowser1->widget().has_focus(); }));
     views.log.clear();
     return w;
   }
@@ -94,7 +94,7 @@ TEST_F(PageInputTest, WhatThePageTakesOrCannotUseIsLeftAlone) {
   // Escape with nothing loading, Back and Forward with nowhere to go: nothing, silently.
   PressKey(w, GDK_KEY_Escape);
   PressKey(w, GDK_KEY_Left, Gdk::MOD1_MASK);
-  PressButton(w.WebBrowser1.widget(), 9);
+  PressButton(w.WebBrowser1->widget(), 9);
   EXPECT_EQ(Requests(), (std::vector<std::string>{"GoBack", "GoForward"}));
   EXPECT_TRUE(prompter.asked.empty());
 }
@@ -103,12 +103,12 @@ TEST_F(PageInputTest, MouseButtonsAndCtrlWheelOverThePage) {
   Form1& w = Window();
   test::FakeWebView& view = ViewOf(w);
   view.can_go_back = view.can_go_forward = true;
-  PressButton(w.WebBrowser1.widget(), 8);
-  PressButton(w.WebBrowser1.widget(), 9);
-  PressButton(w.WebBrowser1.widget(), 1);  // the page's own click
-  CtrlScroll(w.WebBrowser1.widget(), GDK_SCROLL_UP);
-  CtrlScroll(w.WebBrowser1.widget(), GDK_SCROLL_SMOOTH, 1.0);
-  CtrlScroll(w.WebBrowser1.widget(), GDK_SCROLL_SMOOTH, 1.0);
+  PressButton(w.WebBrowser1->widget(), 8);
+  PressButton(w.WebBrowser1->widget(), 9);
+  PressButton(w.WebBrowser1->widget(), 1);  // the page's own click
+  CtrlScroll(w.WebBrowser1->widget(), GDK_SCROLL_UP);
+  CtrlScroll(w.WebBrowser1->widget(), GDK_SCROLL_SMOOTH, 1.0);
+  CtrlScroll(w.WebBrowser1->widget(), GDK_SCROLL_SMOOTH, 1.0);
   EXPECT_EQ(Requests(), (std::vector<std::string>{"GoBack", "GoForward", "Zoom(1.1)", "Zoom(1)", "Zoom(0.9)"}));
 }
 
@@ -121,9 +121,9 @@ TEST_F(PageInputTest, AddressBoxKeysFromAnywhereInTheWindow) {
     Gdk::ModifierType modifiers;
     Gtk::Widget* focus_first;
   } rows[] = {
-      {"Ctrl+L from the page", GDK_KEY_l, Gdk::CONTROL_MASK, &w.WebBrowser1.widget()},
+      {"Ctrl+L from the page", GDK_KEY_l, Gdk::CONTROL_MASK, &w.WebBrowser1->widget()},
       {"Alt+D from a button", GDK_KEY_d, Gdk::MOD1_MASK, &w.Command1},
-      {"F6 from the page", GDK_KEY_F6, Gdk::ModifierType(0), &w.WebBrowser1.widget()},
+      {"F6 from the page", GDK_KEY_F6, Gdk::ModifierType(0), &w.WebBrowser1->widget()},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);

@@ -34,7 +34,7 @@ struct SplashRun {
     std::unique_ptr<Program> program;
     std::unique_ptr<frmSplash> splash;
     app->signal_activate().connect([&] {
-      program = std::make_unique<Program>(ProgramSetup{[this] { return views.Make(); }, &prompter, folder.path(), app});
+      program = std::make_unique<Program>(ProgramSetup{[this] { return views.Make(); }, prompter, folder.path(), app});
       splash = std::make_unique<frmSplash>([&] {
         program->OpenPrimaryWindow();
         events.push_back("primary window shown");

@@ -24,9 +24,9 @@ TEST(Start, OpensThePrimaryWindowWithTheHomePageAndReturnsOnceItCloses) {
     shown_as_primary = program.Primary() == &primary && primary.get_visible();
     // Closed as the user closes it, once the home page is up, or after a deadline.
     auto close = [&primary] { Glib::signal_idle().connect_once([&primary] { primary.close(); }); };
-    primary.WebBrowser1.StatusTextChange.connect([&primary, &loaded, close](const std::string& text) {
+    primary.WebBrowser1->StatusTextChange.connect([&primary, &loaded, close](const std::string& text) {
       if (text != "Done" || !loaded.empty()) return;
-      loaded = primary.WebBrowser1.LocationURL();
+      loaded = primary.WebBrowser1->LocationURL();
       close();
     });
     deadline = Glib::signal_timeout().connect_seconds(

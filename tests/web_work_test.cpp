@@ -150,7 +150,7 @@ TEST_F(WebWorkTest, AFailedLoadSaysWhyAndShowsTheErrorPage) {
 
   // Refresh tries the address again; Back leaves the error page.
   std::vector<std::string> statuses;
-  w.WebBrowser1.StatusTextChange.connect([&](const std::string& text) { statuses.push_back(text); });
+  w.WebBrowser1->StatusTextChange.connect([&](const std::string& text) { statuses.push_back(text); });
   w.Command6.clicked();
   ASSERT_TRUE(RunUntil([&] { return !statuses.empty() && statuses.back().find("Cannot open") == 0 &&
                                     !webkit_web_view_is_loading(EngineView(w)); },
@@ -216,8 +216,8 @@ TEST_F(WebWorkTest, ThePagesOwnKeysFindAndZoom) {
   Go(w, server.Url("/words"));
   ASSERT_TRUE(Loaded(w, server.Url("/words")));
   w.present();
-  w.WebBrowser1.widget().grab_focus();
-  ASSERT_TRUE(RunUntil([&] { return w.WebBrowser1.widget().has_focus(); }));
+  w.WebBrowser1->widget().grab_focus();
+  ASSERT_TRUE(RunUntil([&] { return w.WebBrowser1->widget().has_focus(); }));
 
   prompter.inputs = {"kiwi"};
   test::PressKey(w, GDK_KEY_f, Gdk::CONTROL_MASK);
@@ -245,7 +245,7 @@ TEST_F(WebWorkTest, ThePagesOwnKeysFindAndZoom) {
       nullptr, nullptr, nullptr, nullptr, nullptr);
   test::RunFor(200);
   std::vector<std::string> statuses;
-  w.WebBrowser1.StatusTextChange.connect([&](const std::string& text) { statuses.push_back(text); });
+  w.WebBrowser1->StatusTextChange.connect([&](const std::string& text) { statuses.push_back(text); });
   test::PressKey(w, GDK_KEY_F5);
   test::RunFor(500);
   EXPECT_TRUE(statuses.empty()) << statuses.front();

@@ -20,7 +20,7 @@ inline constexpr int kLoadTimeout = 20000;
 class EngineFixture : public testing::Test {
  protected:
   EngineFixture()
-      : engine(prompter), program(ProgramSetup{[this] { return engine.MakeView(); }, &prompter, folder / "Favorites", {}}) {}
+      : engine(prompter), program(ProgramSetup{[this] { return engine.MakeView(); }, prompter, folder / "Favorites", {}}) {}
 
   // Waits until the window shows the address and the status line says `status` with no load
   // under way.
@@ -46,7 +46,7 @@ class EngineFixture : public testing::Test {
     return testing::AssertionFailure() << "progress " << w.ProgressBar1.Value() << " of " << w.ProgressBar1.Max();
   }
 
-  static WebKitWebView* EngineView(Form1& w) { return WEBKIT_WEB_VIEW(w.WebBrowser1.widget().gobj()); }
+  static WebKitWebView* EngineView(Form1& w) { return WEBKIT_WEB_VIEW(w.WebBrowser1->widget().gobj()); }
 
   static std::string Title(Form1& w) {
     const char* title = webkit_web_view_get_title(EngineView(w));

@@ -17,7 +17,7 @@ namespace kivo::test {
 class ProgramTest : public testing::Test {
  protected:
   ProgramTest()
-      : program(ProgramSetup{[this] { return views.Make(); }, &prompter, folder / "Favorites", {}}) {}
+      : program(ProgramSetup{[this] { return views.Make(); }, prompter, folder / "Favorites", {}}) {}
 
   ~ProgramTest() override {
     // Let closed windows go before the program does.
@@ -39,7 +39,7 @@ class ProgramTest : public testing::Test {
     return requests;
   }
 
-  FakeWebView& ViewOf(const Form1& window) { return static_cast<FakeWebView&>(window.WebBrowser1); }
+  FakeWebView& ViewOf(const Form1& window) { return static_cast<FakeWebView&>(*window.WebBrowser1); }
 
   TempFolder folder;
   FakeWebViews views;
