@@ -21,8 +21,15 @@ constexpr bool IsSystemColour(Colour c) { return (c & 0x80000000u) != 0; }
 // The CSS colour expression that paints a Colour: "rgb(r,g,b)" or a theme colour name.
 std::string ColourCss(Colour c);
 
+// The text colour that can be read on a background. A system colour keeps the theme's own
+// text colour, which the theme chose to go with it; a plain colour gets light text when it is
+// dark and dark text when it is light.
+enum class TextTone { Theme, Light, Dark };
+TextTone TextToneOn(Colour background);
+
 // Holds one widget's background colour: the value exactly as set, and the CSS that paints
-// it. `selector` is the CSS node the colour applies to ("button", "entry", "layout").
+// it with a text colour that stays readable on it. `selector` is the CSS node the colour
+// applies to ("button", "entry", "layout").
 class BackColour {
  public:
   BackColour(Gtk::Widget& widget, std::string selector, Colour initial);

@@ -31,10 +31,13 @@ std::vector<ListedFile> ListFiles(const std::string& folder, const Glib::ustring
   const Glib::PatternSpec matches(pattern.casefold());
   std::vector<std::pair<std::string, ListedFile>> sorted;
   try {
+    // Name and type alone come from the folder itself, without a stat of each file; GIO's
+    // own hidden flag would stat each one and read the folder's ".hidden" list, which
+    // costs most of the time over thousands of favourites.
     auto children = Gio::File::create_for_path(folder)->enumerate_children(
-        G_FILE_ATTRIBUTE_STANDARD_NAME "," G_FILE_ATTRIBUTE_STANDARD_TYPE "," G_FILE_ATTRIBUTE_STANDARD_IS_HIDDEN);
+        G_FILE_ATTRIBUTE_STANDARD_NAME "," G_FILE_ATTRIBUTE_STANDARD_TYPE);
     while (auto info = children->next_file()) {
-      if (info->get_file_type() != Gio::FILE_TYPE_REGULAR || info->is_hidden()) continue;
+      if (info->get_file_type() != Gio::FILE_TYPE_REGULAR || info->get_name().starts_with('.')) continue;
       ListedFile file{ShownFileName(info->get_name()), info->get_name()};
       const Glib::ustring folded = file.shown.casefold();
       if (matches.match(folded)) sorted.emplace_back(SortKey(folded), std::move(file));

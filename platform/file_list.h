@@ -23,8 +23,8 @@ Glib::ustring ShownFileName(const std::string& on_disk);
 
 // The files of a folder that match a pattern of "*" and "?" wildcards whatever the case of
 // their letters ("*.URL" matches "a.url" and "b.Url"), in the order a file manager sorts
-// them ("9" before "10", case ignored): no folders and no hidden files. Throws
-// std::runtime_error naming the reason.
+// them ("9" before "10", case ignored): no folders and no hidden files (names starting with
+// "."). Throws std::runtime_error naming the reason.
 std::vector<ListedFile> ListFiles(const std::string& folder, const Glib::ustring& pattern);
 
 // A list of the files in one folder that match one pattern, with at most one selected.
