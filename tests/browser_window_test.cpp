@@ -75,7 +75,7 @@ TEST_F(BrowserWindowTest, OpensWithItsCaptionTextsAndFocus) {
 
 TEST_F(BrowserWindowTest, LoadSetsTooltipsInOrderThenOpensTheHomepageBeforeShowing) {
   Form1 w(program, views.Make());
-  std::vector<std::string>& log = views.log;
+  std::vector<std::string>& log = *views.logs.back();
   log.clear();
   const std::pair<Gtk::Widget*, const char*> expected[] = {
       {&w.Command1, "Go Back"},
@@ -159,11 +159,11 @@ TEST_F(BrowserWindowTest, WebViewFollowsTheClientArea) {
   EXPECT_EQ(w.WebBrowser1->widget().get_allocation().get_height(), ToPixels(6450 - 1200));
 
   // Minimised: width 0, then height 0.
-  views.log.clear();
+  view.log->clear();
   w.iconify();
   ASSERT_TRUE(RunUntil([&] { return view.RawWidth() == 0 && view.RawHeight() == 0; }));
-  ASSERT_GE(views.log.size(), 2u);
-  EXPECT_EQ(std::vector<std::string>(views.log.end() - 2, views.log.end()),
+  ASSERT_GE(view.log->size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(view.log->end() - 2, view.log->end()),
             (std::vector<std::string>{"Width(0)", "Height(0)"}));
   w.deiconify();
   w.present();

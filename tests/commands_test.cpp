@@ -44,9 +44,10 @@ TEST_F(CommandsTest, EverySourceMakesItsRequestOfItsOwnWebView) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.source);
-    views.log.clear();
+    views.ClearLogs();
     row.fire();
-    EXPECT_EQ(Requests(), std::vector<std::string>{row.request});
+    EXPECT_EQ(Requests(w), std::vector<std::string>{row.request});
+    EXPECT_TRUE(Requests(primary).empty()) << "the primary window's view is left alone";
     EXPECT_EQ(ViewOf(primary).navigated_while_mapped.size(), 1u) << "the primary window is left alone";
   }
   EXPECT_EQ(w.cboURL.get_model()->children().size(), 0u) << "nothing is added to the list";
@@ -55,10 +56,10 @@ TEST_F(CommandsTest, EverySourceMakesItsRequestOfItsOwnWebView) {
 TEST_F(CommandsTest, GoAndEnterPassAnEmptyText) {
   Form1& w = OpenPrimary();
   w.SetAddressText("");
-  views.log.clear();
+  views.ClearLogs();
   w.Command9.clicked();
   w.cboURL_KeyDown(13, 7);
-  EXPECT_EQ(Requests(), (std::vector<std::string>{"Navigate()", "Navigate()"}));
+  EXPECT_EQ(Requests(w), (std::vector<std::string>{"Navigate()", "Navigate()"}));
 }
 
 TEST_F(CommandsTest, RealKeysInTheAddressBox) {
@@ -84,10 +85,10 @@ TEST_F(CommandsTest, RealKeysInTheAddressBox) {
     w.cboURL.get_entry()->grab_focus();
     w.SetAddressText("example.org");
     w.cboURL.get_entry()->set_position(-1);
-    views.log.clear();
+    views.ClearLogs();
     test::PressKey(w, row.keyval, row.modifiers);
     test::RunFor(10);
-    EXPECT_EQ(Requests(), row.navigates ? std::vector<std::string>{"Navigate(example.org)"}
+    EXPECT_EQ(Requests(w), row.navigates ? std::vector<std::string>{"Navigate(example.org)"}
                                        : std::vector<std::string>{});
   }
   // The key goes on to the box: the letter was typed.
@@ -102,10 +103,13 @@ TEST_F(CommandsTest, BackAndForwardRefusedLeaveNoTrace) {
   Form1& w = OpenPrimary();
   w.Text1.set_text("status");
   w.SetAddressText("address");
-  for (auto fire : std::vector<std::function<void()>>{[&] { w.Command1.clicked(); }, [&] { w.Command2.clicked(); },
-                                                      [&] { w.Back.activate(); }, [&] { w.Forward.activate(); }}) {
-    EXPECT_NO_THROW(fire());
-  }
+  views.ClearLogs();
+  w.Command1.clicked();
+  w.Command2.clicked();
+  w.Back.activate();
+  w.Forward.activate();
+  // Each was asked of the view, each refusal came to nothing.
+  EXPECT_EQ(Requests(w), (std::vector<std::string>{"GoBack", "GoForward", "GoBack", "GoForward"}));
   EXPECT_TRUE(prompter.asked.empty());
   EXPECT_EQ(w.Text1.get_text(), "status");
   EXPECT_EQ(w.AddressText(), "address");
@@ -131,9 +135,9 @@ TEST_F(CommandsTest, DialogsAreSingleAndDoNotBlock) {
   EXPECT_EQ(favourites->get_transient_for(), nullptr);
 
   // The window stays usable while both are open.
-  views.log.clear();
+  views.ClearLogs();
   w.Command3.clicked();
-  EXPECT_EQ(Requests(), std::vector<std::string>{"Stop"});
+  EXPECT_EQ(Requests(w), std::vector<std::string>{"Stop"});
 
   colours->close();
   EXPECT_TRUE(RunUntil([&] { return program.ColourDialog() == nullptr; }));

@@ -80,18 +80,19 @@ TEST_F(FavouritesDialogTest, OkOpensTheFavouriteInThePrimaryWindow) {
 
   // No selection: only closes.
   Form3& d = Open(second);
-  views.log.clear();
+  views.ClearLogs();
   d.Command1.clicked();
   ASSERT_TRUE(Closed());
-  EXPECT_TRUE(Requests().empty());
+  EXPECT_TRUE(AllRequests().empty());
 
   Form3& d2 = Open(second);
   ASSERT_TRUE(d2.File1.Select("Site.url"));
-  views.log.clear();
+  views.ClearLogs();
   d2.Command1.clicked();
   ASSERT_TRUE(Closed());
   EXPECT_EQ(primary.AddressText(), "http://site.example/?a=b");
-  EXPECT_EQ(Requests(), std::vector<std::string>{"Navigate(http://site.example/?a=b)"});
+  EXPECT_EQ(Requests(primary), std::vector<std::string>{"Navigate(http://site.example/?a=b)"});
+  EXPECT_TRUE(Requests(second).empty());
   EXPECT_EQ(ViewOf(primary).navigated_while_mapped.size(), 2u);
   EXPECT_EQ(second.AddressText(), "http://");
 }
@@ -191,14 +192,14 @@ TEST_F(FavouritesDialogTest, FailuresAreReportedAndLoseNothing) {
   // OK reports the file it cannot read, then closes as always; the window stays as it was.
   Form3& first = Open(w);
   ASSERT_TRUE(first.File1.Select("Short.url"));
-  views.log.clear();
+  views.ClearLogs();
   first.Command1.clicked();
   ASSERT_EQ(prompter.asked.size(), 1u);
   EXPECT_NE(prompter.asked[0].text.find("Short.url"), std::string::npos);
   EXPECT_EQ(prompter.asked[0].icon, MessageIcon::Error);
   ASSERT_TRUE(Closed());
   EXPECT_EQ(w.AddressText(), "http://");
-  EXPECT_TRUE(Requests().empty());
+  EXPECT_TRUE(AllRequests().empty());
 
   Form3& d = Open(w);
   {
@@ -289,10 +290,10 @@ TEST_F(FavouritesDialogTest, AfterThePrimaryWindowHasClosed) {
   d.Command3.clicked();
   EXPECT_EQ(Read("New.url"), "<missing>");
   ASSERT_TRUE(d.File1.Select("Site.url"));
-  views.log.clear();
+  views.ClearLogs();
   d.Command1.clicked();
   EXPECT_TRUE(Closed());
-  EXPECT_TRUE(Requests().empty());
+  EXPECT_TRUE(AllRequests().empty());
   EXPECT_EQ(second.AddressText(), "http://");
 }
 

@@ -43,7 +43,7 @@ class PageInputTest : public test::ProgramTest {
     Form1& w = OpenPrimary();
     w.present();
     EXPECT_TRUE(RunUntil([&] { return w.WebBrowser1->widget().has_focus(); }));
-    views.log.clear();
+    views.ClearLogs();
     return w;
   }
 };
@@ -78,9 +78,9 @@ TEST_F(PageInputTest, KeysInThePageReachTheirCommands) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    views.log.clear();
+    views.ClearLogs();
     PressKey(w, row.keyval, row.modifiers);
-    EXPECT_EQ(Requests(), row.requests);
+    EXPECT_EQ(Requests(w), row.requests);
   }
 }
 
@@ -95,7 +95,7 @@ TEST_F(PageInputTest, WhatThePageTakesOrCannotUseIsLeftAlone) {
   PressKey(w, GDK_KEY_Escape);
   PressKey(w, GDK_KEY_Left, Gdk::MOD1_MASK);
   PressButton(w.WebBrowser1->widget(), 9);
-  EXPECT_EQ(Requests(), (std::vector<std::string>{"GoBack", "GoForward"}));
+  EXPECT_EQ(Requests(w), (std::vector<std::string>{"GoBack", "GoForward"}));
   EXPECT_TRUE(prompter.asked.empty());
 }
 
@@ -109,7 +109,7 @@ TEST_F(PageInputTest, MouseButtonsAndCtrlWheelOverThePage) {
   CtrlScroll(w.WebBrowser1->widget(), GDK_SCROLL_UP);
   CtrlScroll(w.WebBrowser1->widget(), GDK_SCROLL_SMOOTH, 1.0);
   CtrlScroll(w.WebBrowser1->widget(), GDK_SCROLL_SMOOTH, 1.0);
-  EXPECT_EQ(Requests(), (std::vector<std::string>{"GoBack", "GoForward", "Zoom(1.1)", "Zoom(1)", "Zoom(0.9)"}));
+  EXPECT_EQ(Requests(w), (std::vector<std::string>{"GoBack", "GoForward", "Zoom(1.1)", "Zoom(1)", "Zoom(0.9)"}));
 }
 
 TEST_F(PageInputTest, AddressBoxKeysFromAnywhereInTheWindow) {
@@ -136,7 +136,7 @@ TEST_F(PageInputTest, AddressBoxKeysFromAnywhereInTheWindow) {
     EXPECT_EQ(start, 0);
     EXPECT_EQ(end, static_cast<int>(entry.get_text_length()));
   }
-  EXPECT_TRUE(Requests().empty());
+  EXPECT_TRUE(Requests(w).empty());
 }
 
 }  // namespace

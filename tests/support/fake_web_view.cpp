@@ -18,7 +18,7 @@ std::string Number(float value) {
 
 }  // namespace
 
-FakeWebView::FakeWebView(std::vector<std::string>& shared_log) : log(shared_log) {
+FakeWebView::FakeWebView() {
   area_.set_can_focus(true);
   ConnectPageInput(area_);
 }
@@ -29,41 +29,46 @@ bool FakeWebView::Page::on_key_press_event(GdkEventKey* event) {
 
 void FakeWebView::SetZoomLevel(double level) {
   zoom_level = level;
-  log.push_back("Zoom(" + Number(static_cast<float>(level)) + ")");
+  log->push_back("Zoom(" + Number(static_cast<float>(level)) + ")");
 }
 
 void FakeWebView::Navigate(const std::string& address) {
   Gtk::Container* top = area_.get_toplevel();
   navigated_while_mapped.push_back(top && top->get_mapped());
-  log.push_back("Navigate(" + address + ")");
+  log->push_back("Navigate(" + address + ")");
 }
 
 void FakeWebView::GoBack() {
-  log.push_back("GoBack");
+  log->push_back("GoBack");
   if (!can_go_back) throw WebViewRefused("no earlier page");
 }
 
 void FakeWebView::GoForward() {
-  log.push_back("GoForward");
+  log->push_back("GoForward");
   if (!can_go_forward) throw WebViewRefused("no later page");
 }
 
 void FakeWebView::SetWidth(float twips) {
   raw_width_ = twips;
-  log.push_back("Width(" + Number(twips) + ")");
+  log->push_back("Width(" + Number(twips) + ")");
   WebView::SetWidth(twips);
 }
 
 void FakeWebView::SetHeight(float twips) {
   raw_height_ = twips;
-  log.push_back("Height(" + Number(twips) + ")");
+  log->push_back("Height(" + Number(twips) + ")");
   WebView::SetHeight(twips);
 }
 
 std::unique_ptr<WebView> FakeWebViews::Make() {
-  auto view = std::make_unique<FakeWebView>(log);
+  auto view = std::make_unique<FakeWebView>();
+  logs.push_back(view->log);
   made.push_back(view.get());
   return view;
+}
+
+void FakeWebViews::ClearLogs() {
+  for (const auto& log : logs) log->clear();
 }
 
 }  // namespace kivo::test

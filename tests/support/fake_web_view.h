@@ -13,8 +13,9 @@ namespace kivo::test {
 // A web view that records each request instead of loading pages.
 class FakeWebView : public WebView {
  public:
-  // Every request, in order: "Navigate(text)", "GoBack", "Width(123)", ...
-  std::vector<std::string>& log;
+  // Every request made of this view, in order: "Navigate(text)", "GoBack", "Width(123)", ...
+  // Kept apart from the view, so that it can still be read once the view's window is gone.
+  const std::shared_ptr<std::vector<std::string>> log = std::make_shared<std::vector<std::string>>();
   // Whether the window was already on screen when each Navigate came.
   std::vector<bool> navigated_while_mapped;
   bool can_go_back = false;
@@ -25,23 +26,23 @@ class FakeWebView : public WebView {
   // Keys the page takes for itself, as a text field or a web application does.
   std::vector<guint> page_keys;
 
-  explicit FakeWebView(std::vector<std::string>& shared_log);
+  FakeWebView();
 
   Gtk::Widget& widget() override { return area_; }
   void Navigate(const std::string& address) override;
   void GoBack() override;
   void GoForward() override;
-  void GoHome() override { log.push_back("GoHome"); }
-  void Stop() override { log.push_back("Stop"); }
-  void Refresh() override { log.push_back("Refresh"); }
+  void GoHome() override { log->push_back("GoHome"); }
+  void Stop() override { log->push_back("Stop"); }
+  void Refresh() override { log->push_back("Refresh"); }
   std::string LocationURL() const override { return location; }
   bool Loading() const override { return loading; }
-  void Find() override { log.push_back("Find"); }
-  void FindNext() override { log.push_back("FindNext"); }
-  void FindPrevious() override { log.push_back("FindPrevious"); }
+  void Find() override { log->push_back("Find"); }
+  void FindNext() override { log->push_back("FindNext"); }
+  void FindPrevious() override { log->push_back("FindPrevious"); }
   double ZoomLevel() const override { return zoom_level; }
   void SetZoomLevel(double level) override;
-  void Print() override { log.push_back("Print"); }
+  void Print() override { log->push_back("Print"); }
   void SetWidth(float twips) override;
   void SetHeight(float twips) override;
   // The size last set, before any clamping.
@@ -67,12 +68,12 @@ class FakeWebView : public WebView {
   float raw_height_ = 0;
 };
 
-// Makes fake web views and keeps track of them, one shared log for all. A view goes with its
-// window.
+// Makes fake web views and keeps each one's log. A view goes with its window; its log stays.
 struct FakeWebViews {
-  std::vector<std::string> log;
-  std::vector<FakeWebView*> made;
+  std::vector<std::shared_ptr<std::vector<std::string>>> logs;  // in the order the views were made
+  std::vector<FakeWebView*> made;  // the same order; each valid while its window is open
   std::unique_ptr<WebView> Make();
+  void ClearLogs();
 };
 
 }  // namespace kivo::test

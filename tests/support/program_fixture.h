@@ -30,16 +30,27 @@ class ProgramTest : public testing::Test {
     return window;
   }
 
-  // The web-view requests logged so far, without the size changes.
-  std::vector<std::string> Requests() const {
+  // The requests made of one window's web view so far, without the size changes.
+  std::vector<std::string> Requests(const Form1& window) { return WithoutSizes(*ViewOf(window).log); }
+  // The requests made of every web view so far, without the size changes.
+  std::vector<std::string> AllRequests() const {
+    std::vector<std::string> all;
+    for (const auto& log : views.logs) {
+      const std::vector<std::string> requests = WithoutSizes(*log);
+      all.insert(all.end(), requests.begin(), requests.end());
+    }
+    return all;
+  }
+
+  static std::vector<std::string> WithoutSizes(const std::vector<std::string>& log) {
     std::vector<std::string> requests;
-    for (const std::string& entry : views.log) {
+    for (const std::string& entry : log) {
       if (entry.rfind("Width(", 0) != 0 && entry.rfind("Height(", 0) != 0) requests.push_back(entry);
     }
     return requests;
   }
 
-  FakeWebView& ViewOf(const Form1& window) { return static_cast<FakeWebView&>(*window.WebBrowser1); }
+  static FakeWebView& ViewOf(const Form1& window) { return static_cast<FakeWebView&>(*window.WebBrowser1); }
 
   TempFolder folder;
   FakeWebViews views;
