@@ -81,8 +81,7 @@ TEST_P(DrawingTest, EveryRowIsOnScreenAndRepaintedAfterADialogOrMenu) {
   EXPECT_EQ(ScreenPixel(x + 40, y + 80), kGreen);
 
   // Scrolled to the end, the last row is on screen above the horizontal scrollbar.
-  webkit_web_view_evaluate_javascript(EngineView(w), "window.scrollTo(0, document.body.scrollHeight)", -1, nullptr,
-                                      nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(RunScript(w, "window.scrollTo(0, document.body.scrollHeight)"));
   auto last_row_shown = [&] {
     for (int row = height - 1; row > height - 40; --row) {
       if (ScreenPixel(x + 40, y + row) == kMagenta) return true;

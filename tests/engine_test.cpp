@@ -27,7 +27,9 @@ class EngineTest : public test::EngineFixture {
   test::LoopbackServer server{{{"/one", "<html><body style='margin:0'><a id='l' href='/two' style='display:block;"
                                         "width:400px;height:300px'>to page two</a></body></html>"},
                                {"/two", "<html><body>page two</body></html>"},
-                               {"/hop", "redirect:/two"}}};
+                               {"/hop", "redirect:/two"},
+                               {"/popup", "<html><body style='margin:0'><a href='/two' target='_blank' "
+                                          "style='display:block;width:400px;height:300px'>new window</a></body></html>"}}};
 };
 
 TEST_F(EngineTest, BrowsesPagesAndFollowsTheLocation) {
@@ -49,7 +51,7 @@ TEST_F(EngineTest, BrowsesPagesAndFollowsTheLocation) {
 
   // The pointer over the link shows its address; a click follows it.
   w.present();
-  test::RunFor(300);
+  ASSERT_TRUE(RunUntil([&] { return w.is_active(); }));
   int x = 0, y = 0, ox = 0, oy = 0;
   w.WebBrowser1->widget().translate_coordinates(w, 60, 60, x, y);
   w.get_window()->get_origin(ox, oy);
@@ -110,6 +112,35 @@ TEST_F(EngineTest, SurvivesTheEndOfItsWebProcess) {
   EXPECT_TRUE(w.get_visible());
 }
 
+// A click of the primary button at a point of a widget, as the user's pointer makes it.
+void ClickAt(Gtk::Widget& widget, int x, int y) {
+  const Gtk::Allocation a = widget.get_allocation();
+  for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+    GdkEvent* event = gdk_event_new(type);
+    event->button.window = GDK_WINDOW(g_object_ref(widget.get_window()->gobj()));
+    event->button.send_event = TRUE;
+    event->button.time = GDK_CURRENT_TIME;
+    event->button.button = 1;
+    // A widget without a window of its own gets the coordinates of its parent's.
+    event->button.x = x + (widget.get_has_window() ? 0 : a.get_x());
+    event->button.y = y + (widget.get_has_window() ? 0 : a.get_y());
+    gdk_event_set_device(event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+  }
+}
+
+TEST_F(EngineTest, APageAskingForANewWindowGetsItsPageHere) {
+  Form1& w = OpenHome();
+  Go(w, server.Url("/popup"));
+  ASSERT_TRUE(Loaded(w, server.Url("/popup")));
+  w.present();
+  ASSERT_TRUE(RunUntil([&] { return w.is_active(); }));
+  ClickAt(w.WebBrowser1->widget(), 60, 60);
+  ASSERT_TRUE(Loaded(w, server.Url("/two")));
+  EXPECT_EQ(program.OpenBrowserWindows(), 1u);
+}
+
 // Addresses no one should type, and some that people do.
 std::vector<std::string> BadAddresses() {
   std::vector<std::string> addresses;
@@ -141,7 +172,7 @@ TEST_F(EngineTest, BadAddressesDoNotHurt) {
     test::RunFor(1);
   }
   w.WebBrowser1->Stop();
-  test::RunFor(500);
+  ASSERT_TRUE(RunUntil([&] { return !webkit_web_view_is_loading(EngineView(w)); }, kLoadTimeout));
   w.SetAddressText(server.Url("/two"));
   w.Command9.clicked();
   ASSERT_TRUE(Loaded(w, server.Url("/two")));

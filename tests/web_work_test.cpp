@@ -236,14 +236,9 @@ TEST_F(WebWorkTest, ThePagesOwnKeysFindAndZoom) {
   EXPECT_TRUE(RunUntil([&] { return webkit_web_view_get_zoom_level(EngineView(w)) == 1.0; }));
 
   // A key that a text field in the page takes stays the page's.
-  webkit_web_view_evaluate_javascript(EngineView(w), "document.getElementById('field').focus()", -1, nullptr,
-                                      nullptr, nullptr, nullptr, nullptr);
-  test::RunFor(200);
+  ASSERT_TRUE(RunScript(w, "document.getElementById('field').focus()"));
   const std::size_t asked = prompter.asked.size();
-  webkit_web_view_evaluate_javascript(
-      EngineView(w), "document.addEventListener('keydown', e => { if (e.key == 'F5') e.preventDefault(); })", -1,
-      nullptr, nullptr, nullptr, nullptr, nullptr);
-  test::RunFor(200);
+  ASSERT_TRUE(RunScript(w, "document.addEventListener('keydown', e => { if (e.key == 'F5') e.preventDefault(); })"));
   std::vector<std::string> statuses;
   w.WebBrowser1->StatusTextChange.connect([&](const std::string& text) { statuses.push_back(text); });
   test::PressKey(w, GDK_KEY_F5);

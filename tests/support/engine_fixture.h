@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <webkit2/webkit2.h>
 
+#include <memory>
 #include <string>
 
 #include "browser/browser_window.h"
@@ -47,6 +48,23 @@ class EngineFixture : public testing::Test {
   }
 
   static WebKitWebView* EngineView(Form1& w) { return WEBKIT_WEB_VIEW(w.WebBrowser1->widget().gobj()); }
+
+  // Runs a script in the page and waits until it has run.
+  static testing::AssertionResult RunScript(Form1& w, const std::string& script) {
+    auto done = std::make_shared<bool>(false);
+    webkit_web_view_evaluate_javascript(
+        EngineView(w), script.c_str(), -1, nullptr, nullptr, nullptr,
+        [](GObject* view, GAsyncResult* result, gpointer data) {
+          std::unique_ptr<std::shared_ptr<bool>> flag(static_cast<std::shared_ptr<bool>*>(data));
+          if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr)) {
+            g_object_unref(value);
+          }
+          **flag = true;
+        },
+        new std::shared_ptr<bool>(done));
+    if (RunUntil([&] { return *done; }, kLoadTimeout)) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "the script did not finish: " << script;
+  }
 
   static std::string Title(Form1& w) {
     const char* title = webkit_web_view_get_title(EngineView(w));
