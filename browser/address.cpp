@@ -1,7 +1,7 @@
 #include "browser/address.h"
 
-#include <glib.h>
 #include <glibmm/convert.h>
+#include <glibmm/uriutils.h>
 
 #include <algorithm>
 #include <array>
@@ -58,8 +58,7 @@ std::optional<std::string> LoadableAddress(std::string_view text,
     }
   }
   if (IsSearch(address)) {
-    g_autofree gchar* query = g_uri_escape_string(std::string(address).c_str(), nullptr, FALSE);
-    return kSearchQuery + std::string(query);
+    return kSearchQuery + Glib::uri_escape_string(std::string(address), "", false);
   }
   return "http://" + std::string(address);
 }

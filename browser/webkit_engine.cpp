@@ -1,4 +1,5 @@
 #include <gio/gio.h>
+#include <glibmm/markup.h>
 #include <glibmm/ustring.h>
 #include <libsoup/soup.h>
 
@@ -67,10 +68,7 @@ std::string Fill(std::string_view page, std::initializer_list<std::pair<std::str
   return filled.append(page.substr(done));
 }
 
-std::string Escaped(const std::string& text) {
-  g_autofree gchar* escaped = g_markup_escape_text(Glib::ustring(text).make_valid().c_str(), -1);
-  return escaped;
-}
+std::string Escaped(const std::string& text) { return Glib::Markup::escape_text(Glib::ustring(text).make_valid()); }
 
 }  // namespace
 
