@@ -178,7 +178,8 @@ Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
   signal_key_press_event().connect(
       [this](GdkEventKey* event) {
         if (!IsAddressBoxKey(event->keyval, static_cast<GdkModifierType>(event->state))) return false;
-        cboURL.get_entry()->grab_focus();  // selects the whole text
+        // The whole text selected, whatever the desktop's select-on-focus setting says.
+        cboURL.get_entry()->grab_focus();
         cboURL.get_entry()->select_region(0, -1);
         return true;
       },

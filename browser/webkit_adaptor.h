@@ -4,7 +4,7 @@
 #include <gtkmm/window.h>
 #include <webkit2/webkit2.h>
 
-#include <map>
+#include <set>
 #include <string>
 
 #include "browser/webkit_view.h"
@@ -19,8 +19,9 @@ struct WebEngine::State {
   WebKitWebContext* context = nullptr;
   // A view loading the home page before any window asks for one; see Warm.
   WebKitWebView* warm_view = nullptr;
-  // Hosts whose untrusted certificate the user was asked about, and whether it was allowed.
-  std::map<std::string, bool> certificate_answers;
+  // Hosts whose untrusted certificate the user has been asked about (or is being asked).
+  std::set<std::string> certificate_asked;
+  bool save_dialog_open = false;
 };
 
 // What a download reports to the view it came from.

@@ -43,7 +43,7 @@ std::string SuggestedName(const char* suggested, WebKitDownload* download) {
 class Download {
  public:
   Download(WebEngine::State& engine, WebKitDownload* download)
-      : engine_(engine), download_(WEBKIT_DOWNLOAD(g_object_ref(download))) {
+      : engine_(engine), download_(WEBKIT_DOWNLOAD(g_object_ref(download))), name_(SuggestedName(nullptr, download)) {
     g_signal_connect(download_, "decide-destination", G_CALLBACK(OnDecideDestination), this);
     g_signal_connect(download_, "received-data", G_CALLBACK(OnReceivedData), this);
     g_signal_connect(download_, "failed", G_CALLBACK(OnFailed), this);
@@ -51,6 +51,7 @@ class Download {
   }
 
   ~Download() {
+    ask_.disconnect();
     g_signal_handlers_disconnect_by_data(download_, this);
     g_object_unref(download_);
   }
@@ -62,11 +63,21 @@ class Download {
     if (DownloadObserver* observer = Observer()) observer->ShowStatus(text);
   }
 
-  // Asks where to save; the engine waits for the answer before it goes on.
+  // Asks where to save; the engine waits for the answer before it goes on. One save dialog at
+  // a time: a page cannot pile them up.
   void AskWhere() {
+    if (engine_.save_dialog_open) {
+      end_status_ = "Did not save " + name_ + ": another download is waiting for its place";
+      webkit_download_cancel(download_);
+      return;
+    }
     DownloadObserver* observer = Observer();
+    engine_.save_dialog_open = asking_ = true;
     const std::string path =
         engine_.prompter.SaveFileBox(observer ? observer->TopWindow() : nullptr, name_, StartFolder());
+    engine_.save_dialog_open = asking_ = false;
+    // The download may have ended while the dialog was open; nothing is written then.
+    if (ended_) return End();
     if (path.empty()) {
       end_status_ = "Did not save " + name_;
       webkit_download_cancel(download_);
@@ -74,7 +85,9 @@ class Download {
     }
     destination_ = path;
     name_ = Glib::path_get_basename(path);
-    std::string temporary = Glib::build_filename(Glib::path_get_dirname(path), "." + name_ + ".XXXXXX.part");
+    // Hidden and short enough for any file system, whatever length the chosen name has.
+    const std::string stem = Glib::ustring(name_).substr(0, 64);
+    std::string temporary = Glib::build_filename(Glib::path_get_dirname(path), "." + stem + ".XXXXXX.part");
     const int fd = g_mkstemp_full(temporary.data(), O_WRONLY, 0666);
     if (fd < 0) {
       end_status_ = "Could not save " + name_ + ": " + g_strerror(errno);
@@ -88,17 +101,36 @@ class Download {
     webkit_download_set_destination(download_, temporary_.c_str());
   }
 
+  // Puts the complete file in its place, or leaves the folder as it was; then goes.
+  void End() {
+    if (!failed_) {
+      if (g_rename(temporary_.c_str(), destination_.c_str()) == 0) {
+        temporary_.clear();
+        end_status_ = "Saved " + name_;
+      } else {
+        end_status_ = "Could not save " + name_ + ": " + g_strerror(errno);
+      }
+    }
+    if (!temporary_.empty()) g_remove(temporary_.c_str());
+    ShowStatus(end_status_);
+    Glib::signal_idle().connect_once([this] { delete this; });
+  }
+
   static gboolean OnDecideDestination(WebKitDownload* download, gchar* suggested, Download* self) {
     self->name_ = SuggestedName(suggested, download);
     // A dialog of its own, outside the engine's signal.
-    Glib::signal_idle().connect_once([self] { self->AskWhere(); });
+    self->ask_ = Glib::signal_idle().connect([self] {
+      self->AskWhere();
+      return false;
+    });
     return TRUE;
   }
 
   static void OnReceivedData(WebKitDownload* download, guint64, Download* self) {
     WebKitURIResponse* response = webkit_download_get_response(download);
     if (!response || webkit_uri_response_get_content_length(response) == 0) return;
-    const int share = static_cast<int>(std::floor(webkit_download_get_estimated_progress(download) * 100));
+    // In steps of ten: each status change also rewrites the address box the user may type in.
+    const int share = static_cast<int>(std::floor(webkit_download_get_estimated_progress(download) * 10)) * 10;
     if (share == self->share_shown_) return;
     self->share_shown_ = share;
     self->ShowStatus("Downloading " + self->name_ + "... " + std::to_string(share) + "%");
@@ -110,17 +142,9 @@ class Download {
   }
 
   static void OnFinished(WebKitDownload*, Download* self) {
-    if (!self->failed_) {
-      if (g_rename(self->temporary_.c_str(), self->destination_.c_str()) == 0) {
-        self->temporary_.clear();
-        self->end_status_ = "Saved " + self->name_;
-      } else {
-        self->end_status_ = "Could not save " + self->name_ + ": " + g_strerror(errno);
-      }
-    }
-    if (!self->temporary_.empty()) g_remove(self->temporary_.c_str());
-    self->ShowStatus(self->end_status_);
-    Glib::signal_idle().connect_once([self] { delete self; });
+    self->ask_.disconnect();
+    self->ended_ = true;
+    if (!self->asking_) self->End();
   }
 
   WebEngine::State& engine_;
@@ -129,6 +153,9 @@ class Download {
   std::string destination_;
   std::string temporary_;  // empty until made, and again once renamed
   std::string end_status_;
+  sigc::connection ask_;  // the save dialog still to come
+  bool asking_ = false;   // the save dialog is open
+  bool ended_ = false;    // the engine is done with the download
   bool failed_ = false;
   int share_shown_ = -1;
 };

@@ -21,6 +21,9 @@ constexpr const char* kHomePage = "about:blank";
 constexpr std::array<std::string_view, 8> kEngineSchemes{"http", "https", "file", "about",
                                                           "data", "blob",  "kivo", "javascript"};
 
+// What a request for a new window may open in the view.
+constexpr std::array<std::string_view, 4> kNewWindowSchemes{"http", "https", "kivo", "about"};
+
 // Context menu items that would open another window: new windows open in the same view.
 constexpr std::array<WebKitContextMenuAction, 5> kNewWindowItems{
     WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW, WEBKIT_CONTEXT_MENU_ACTION_OPEN_IMAGE_IN_NEW_WINDOW,
@@ -186,7 +189,8 @@ class WebKitView : public WebView, public DownloadObserver {
     return engine_.prompter.MessageBox(TopWindow(), {question, "", MessageButtons::YesNo, icon, Answer::No});
   }
 
-  // Asks outside the engine's signal, once the signal has returned; a closed window asks nothing.
+  // Asks outside the engine's signal, once it has returned. A newer question, or the view going
+  // away, drops one still waiting.
   void AskLater(std::function<void()> ask) {
     question_.disconnect();
     question_ = Glib::signal_idle().connect([ask = std::move(ask)] {
@@ -344,17 +348,17 @@ class WebKitView : public WebView, public DownloadObserver {
     const std::string address = uri ? uri : "";
     const std::string host = HostOf(uri);
     const std::string reason = "the certificate of " + host + " cannot be trusted: " + CertificateReason(errors);
-    // Each host is asked about once while the program runs; after No its pages fail at once.
-    if (self->engine_.certificate_answers.count(host)) {
+    // Each host is asked about once while the program runs, counted from the moment the
+    // question is due: a page sending the view there again meanwhile, or after No, fails at once.
+    if (!self->engine_.certificate_asked.insert(host).second) {
       self->ShowFailure(address, reason);
       return TRUE;
     }
     self->end_status_.reset();
     self->SetStatus("Cannot open " + address + ": " + reason);
-    g_object_ref(certificate);
-    self->AskLater([self, address, host, reason, certificate, errors] {
-      self->AskAboutCertificate(address, host, reason, certificate, errors);
-      g_object_unref(certificate);
+    std::shared_ptr<GTlsCertificate> held(G_TLS_CERTIFICATE(g_object_ref(certificate)), g_object_unref);
+    self->AskLater([self, address, host, reason, held, errors] {
+      self->AskAboutCertificate(address, host, reason, held.get(), errors);
     });
     return TRUE;
   }
@@ -364,7 +368,6 @@ class WebKitView : public WebView, public DownloadObserver {
     const bool allowed = Ask("The certificate of " + host + " cannot be trusted: " + CertificateReason(errors) +
                                  ". Someone may be pretending to be this site. Open it anyway?",
                              MessageIcon::Warning) == Answer::Yes;
-    engine_.certificate_answers[host] = allowed;
     if (!allowed) {
       ShowFailure(address, reason);
       return;
@@ -384,11 +387,19 @@ class WebKitView : public WebView, public DownloadObserver {
     }
   }
 
-  // A page asking for a new window gets its page in this one.
-  static GtkWidget* OnCreate(WebKitWebView* view, WebKitNavigationAction* action, WebKitView*) {
+  // A page asking for a new window gets its page in this one: a web or built-in page only, as
+  // a page could not open a file or data address itself; another program's address only when
+  // the user clicked it.
+  static GtkWidget* OnCreate(WebKitWebView* view, WebKitNavigationAction* action, WebKitView* self) {
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-    const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
-    if (uri && *uri) webkit_web_view_load_uri(view, uri);
+    const std::string uri = request && webkit_uri_request_get_uri(request) ? webkit_uri_request_get_uri(request) : "";
+    const char* scheme = g_uri_peek_scheme(uri.c_str());
+    if (!scheme) return nullptr;
+    if (std::find(kNewWindowSchemes.begin(), kNewWindowSchemes.end(), scheme) != kNewWindowSchemes.end()) {
+      webkit_web_view_load_uri(view, uri.c_str());
+    } else if (ForeignScheme(uri) && webkit_navigation_action_is_user_gesture(action)) {
+      self->OpenElsewhere(uri, scheme);
+    }
     return nullptr;
   }
 

@@ -52,6 +52,7 @@ Answer GtkPrompter::MessageBox(Gtk::Window* parent, const Message& message) {
   Gtk::Label label(message.text);
   label.set_xalign(0);
   label.set_line_wrap(true);
+  label.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);  // a long address has no blanks to break at
   label.set_max_width_chars(60);
   row.pack_start(label);
   dialog.get_content_area()->pack_start(row);
