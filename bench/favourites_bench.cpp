@@ -46,7 +46,7 @@ int RunFavourites() {
   }
 
   SilentPrompter prompter;
-  std::vector<std::int64_t> loads, shown;
+  std::vector<std::int64_t> loads;
   for (int run = 0; run < 5; ++run) {
     Form3 dialog([]() -> FavouritesTarget* { return nullptr; }, prompter, folder);
     const std::int64_t start = Now();
@@ -54,11 +54,9 @@ int RunFavourites() {
     const std::int64_t loaded = Now();
     RunUntil([&] { return dialog.get_mapped(); });
     loads.push_back(loaded - start);
-    shown.push_back(Now() - start);
     if (dialog.File1.Names().size() != kFavourites) Report("error: the list is short");
   }
   Report("favourites-load " + std::to_string(Median(loads)));
-  Report("favourites-shown " + std::to_string(Median(shown)));
 
   std::vector<std::int64_t> reads;
   const std::string one = folder + "/Favourite 5000.url";

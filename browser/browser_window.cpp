@@ -35,8 +35,8 @@ constexpr float kWebViewMarginWidth = 200;
 constexpr float kWebViewMarginHeight = 950;
 
 std::vector<Glib::RefPtr<Gdk::Pixbuf>> WindowIcons() {
-  return {Gdk::Pixbuf::create_from_resource("/org/kivo/browser/icons/kivo-browser-16.png"),
-          Gdk::Pixbuf::create_from_resource("/org/kivo/browser/icons/kivo-browser-32.png")};
+  return {SharedPicture("/org/kivo/browser/icons/kivo-browser-16.png"),
+          SharedPicture("/org/kivo/browser/icons/kivo-browser-32.png")};
 }
 
 }  // namespace
