@@ -1,5 +1,6 @@
 // The program itself, started as its entry point starts it, watched from inside.
 #include <glibmm/main.h>
+#include <gtk/gtk.h>
 
 #include <cstdio>
 #include <functional>
@@ -42,13 +43,40 @@ void Navigate(Form1& window) {
   }
 }
 
+// How long a user's pointer rests on New before the click.
+constexpr int kHoverMs = 400;
+
+// The pointer enters the window's New button, as it does on its way to a click.
+void PointAtNew(Form1& window) {
+  GdkEvent* enter = gdk_event_new(GDK_ENTER_NOTIFY);
+  enter->crossing.window = GDK_WINDOW(g_object_ref(gtk_button_get_event_window(window.Command8.gobj())));
+  enter->crossing.send_event = TRUE;
+  enter->crossing.time = GDK_CURRENT_TIME;
+  enter->crossing.mode = GDK_CROSSING_NORMAL;
+  enter->crossing.detail = GDK_NOTIFY_ANCESTOR;
+  gdk_event_set_device(enter, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+  gtk_main_do_event(enter);
+  gdk_event_free(enter);
+}
+
 void OpenWindows(Program& program) {
   Pause(1500);
   Report("ready 1");
   WaitForQuit();
+  // Pointed at but not pressed: whatever New warms must be let go again.
+  PointAtNew(*program.BrowserWindows().back());
+  Pause(6500);
+  Report("ready idle");
+  WaitForQuit();
   for (int i = 0; i < 4; ++i) {
-    program.BrowserWindows().back()->OpenNewWindow();
+    Form1& opener = *program.BrowserWindows().back();
+    PointAtNew(opener);
+    Pause(kHoverMs);
+    const std::int64_t pressed = Now();
+    opener.Command8.clicked();
     RunUntil([&] { return program.BrowserWindows().back()->Text1.get_text() == "Done"; });
+    Report("new " + std::to_string(Now() - pressed));
+    Pause(500);
   }
   Pause(1500);
   Report("ready 5");

@@ -10,10 +10,12 @@
 #include <giomm/outputstream.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "children.h"
@@ -39,20 +41,31 @@ struct ChildRun {
   }
 };
 
-ChildRun Spawn(const std::vector<std::string>& args) {
-  // The child is this program again, in its child role.
-  std::vector<const char*> argv{"/proc/self/exe"};
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+GSubprocess* Start(const std::vector<std::string>& args, GSubprocessFlags flags, const Environment& environment = {}) {
+  std::vector<const char*> argv;
   for (const std::string& arg : args) argv.push_back(arg.c_str());
   argv.push_back(nullptr);
-  ChildRun run;
-  run.spawned = Now();
-  GError* error = nullptr;
-  g_autoptr(GSubprocess) child =
-      g_subprocess_newv(argv.data(), GSubprocessFlags(G_SUBPROCESS_FLAGS_STDIN_PIPE | G_SUBPROCESS_FLAGS_STDOUT_PIPE), &error);
+  g_autoptr(GSubprocessLauncher) launcher = g_subprocess_launcher_new(flags);
+  for (const auto& [name, value] : environment) g_subprocess_launcher_setenv(launcher, name.c_str(), value.c_str(), TRUE);
+  g_autoptr(GError) error = nullptr;
+  GSubprocess* child = g_subprocess_launcher_spawnv(launcher, argv.data(), &error);
   if (!child) {
-    std::fprintf(stderr, "Cannot start a benchmark child: %s\n", error->message);
+    std::fprintf(stderr, "Cannot start %s: %s\n", argv[0], error->message);
     std::exit(2);
   }
+  return child;
+}
+
+ChildRun Spawn(const std::vector<std::string>& args, const Environment& environment = {}) {
+  // The child is this program again, in its child role.
+  std::vector<std::string> command{"/proc/self/exe"};
+  command.insert(command.end(), args.begin(), args.end());
+  ChildRun run;
+  run.spawned = Now();
+  g_autoptr(GSubprocess) child = Start(
+      command, GSubprocessFlags(G_SUBPROCESS_FLAGS_STDIN_PIPE | G_SUBPROCESS_FLAGS_STDOUT_PIPE), environment);
   const pid_t pid = std::stoi(g_subprocess_get_identifier(child));
   const auto to_child = Glib::wrap(g_subprocess_get_stdin_pipe(child), true);
   const auto from_child = Gio::DataInputStream::create(Glib::wrap(g_subprocess_get_stdout_pipe(child), true));
@@ -76,6 +89,40 @@ ChildRun Spawn(const std::vector<std::string>& args) {
   g_subprocess_wait(child, nullptr, nullptr);
   return run;
 }
+
+// A session bus of its own with the accessibility bus on it, as on a screen reader user's
+// desktop: GTK then exports every widget to the accessibility bus.
+class AccessibilityBus {
+ public:
+  AccessibilityBus()
+      : session_(Start({"dbus-daemon", "--session", "--nofork", "--print-address=1"},
+                       GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_SILENCE))) {
+    const auto from_bus = Gio::DataInputStream::create(Glib::wrap(g_subprocess_get_stdout_pipe(session_), true));
+    std::string address;
+    from_bus->read_line(address);
+    environment_ = {{"DBUS_SESSION_BUS_ADDRESS", address}, {"GTK_A11Y", "atspi"}};
+    // Asking for the accessibility bus's address has the session bus start at-spi-bus-launcher,
+    // which starts the accessibility bus; the answer comes once it runs.
+    g_autoptr(GSubprocess) ask = Start({"dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
+                                        "/org/a11y/bus", "org.a11y.Bus.GetAddress"},
+                                       G_SUBPROCESS_FLAGS_STDOUT_SILENCE, environment_);
+    if (!g_subprocess_wait_check(ask, nullptr, nullptr)) std::fprintf(stderr, "The accessibility bus did not start.\n");
+  }
+  ~AccessibilityBus() {
+    // The launcher and its bus end with the session bus.
+    g_subprocess_send_signal(session_, SIGTERM);
+    g_subprocess_wait(session_, nullptr, nullptr);
+    g_object_unref(session_);
+  }
+  AccessibilityBus(const AccessibilityBus&) = delete;
+  AccessibilityBus& operator=(const AccessibilityBus&) = delete;
+
+  const Environment& environment() const { return environment_; }
+
+ private:
+  GSubprocess* session_;
+  Environment environment_;
+};
 
 double Median(std::vector<double> values) {
   if (values.empty()) return -1;
@@ -125,17 +172,25 @@ int RunAll() {
 
   const ChildRun app_windows = Spawn({"app", "windows"});
   const ChildRun bare_windows = Spawn({"bare", "windows"});
-  Row("memory, one window (PSS, tree)", MiB(app_windows.pss_kib.at("1")), MiB(bare_windows.pss_kib.at("1")), "MiB", "");
+  std::vector<double> news;
+  for (std::int64_t us : app_windows.All("new")) news.push_back(Ms(us));
+  Row("New pressed to its homepage loaded (median)", Median(news), Median(bare_start_to_load), "ms",
+      "<= 0.15x bare start-to-load");
+  Row("memory, one window (PSS, tree)", MiB(app_windows.pss_kib.at("1")), MiB(bare_windows.pss_kib.at("1")), "MiB",
+      "<= 1.0x");
+  Row("memory, New pointed at, 6.5 s on, vs 1 window", MiB(app_windows.pss_kib.at("idle")),
+      MiB(app_windows.pss_kib.at("1")), "MiB", "<= 1.0x");
   Row("memory, five windows (PSS, tree)", MiB(app_windows.pss_kib.at("5")), MiB(bare_windows.pss_kib.at("5")), "MiB", "");
   Row("memory each further window adds", MiB(app_windows.pss_kib.at("5") - app_windows.pss_kib.at("1")) / 4,
-      MiB(bare_windows.pss_kib.at("5") - bare_windows.pss_kib.at("1")) / 4, "MiB", "<= 40 MiB");
+      MiB(bare_windows.pss_kib.at("5") - bare_windows.pss_kib.at("1")) / 4, "MiB", "<= 1.0x");
 
   const ChildRun churn = Spawn({"app", "churn"});
   Row("memory after 100 New + Quit, vs before", MiB(churn.pss_kib.at("after")), MiB(churn.pss_kib.at("before")), "MiB",
       "<= 1.10x");
 
-  const ChildRun favourites = Spawn({"favourites"});
-  Row("favourites dialog Load, 10,000 favourites", Ms(favourites.Value("favourites-load")), 0, "ms", "<= 100 ms");
+  const AccessibilityBus bus;
+  const ChildRun favourites = Spawn({"favourites"}, bus.environment());
+  Row("Favorites to 10,000 on screen, a11y bus on", Ms(favourites.Value("favourites-load")), 0, "ms", "<= 100 ms");
   Row("reading one favourite", static_cast<double>(favourites.Value("favourite-read")), 0, "us", "< 1000 us");
   return 0;
 }

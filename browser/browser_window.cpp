@@ -35,8 +35,8 @@ constexpr float kWebViewMarginWidth = 200;
 constexpr float kWebViewMarginHeight = 950;
 
 std::vector<Glib::RefPtr<Gdk::Pixbuf>> WindowIcons() {
-  return {Gdk::Pixbuf::create_from_resource("/org/kivo/browser/icons/kivo-browser-16.png"),
-          Gdk::Pixbuf::create_from_resource("/org/kivo/browser/icons/kivo-browser-32.png")};
+  return {SharedPicture("/org/kivo/browser/icons/kivo-browser-16.png"),
+          SharedPicture("/org/kivo/browser/icons/kivo-browser-32.png")};
 }
 
 }  // namespace
@@ -152,6 +152,13 @@ Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
     }
   }
   PlaceControls(client_, places);
+  // The pointer on New or an open File menu means a window may be wanted: its web view starts
+  // now, and the window comes up as quickly as the first one did.
+  Command8.signal_enter_notify_event().connect([this](GdkEventCrossing*) {
+    program_.WarmWebView();
+    return false;
+  });
+  file_menu_.signal_show().connect([this] { program_.WarmWebView(); });
   WebBrowser1->SetWidth(kWebViewWidth);
   WebBrowser1->SetHeight(kWebViewHeight);
 

@@ -37,6 +37,10 @@ Form1& Program::OpenBrowserWindow() {
   return *window;
 }
 
+void Program::WarmWebView() const {
+  if (setup_.warm_web_view) setup_.warm_web_view();
+}
+
 std::vector<Form1*> Program::BrowserWindows() const {
   std::vector<Form1*> windows;
   for (const auto& window : windows_) windows.push_back(window.get());

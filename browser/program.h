@@ -25,6 +25,8 @@ struct ProgramSetup {
   std::string favourites_folder;
   // Keeps the program running while one of its windows is open; may be null in tests.
   Glib::RefPtr<Gtk::Application> application;
+  // Starts a web view's work for a window the user is about to open; may be empty.
+  std::function<void()> warm_web_view = {};
 };
 
 // The program-wide record: the browser windows, which of them is the primary one, and the
@@ -38,6 +40,9 @@ class Program {
   Form1& OpenPrimaryWindow();
   // Creates and shows a further browser window.
   Form1& OpenBrowserWindow();
+  // The user is about to open a browser window (the pointer is on New, the File menu is open):
+  // let its web view start early.
+  void WarmWebView() const;
   // The primary window while it is open, else null.
   Form1* Primary() const { return primary_; }
 

@@ -4,6 +4,7 @@
 #include <gtkmm/window.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <set>
 #include <string>
 
@@ -12,13 +13,19 @@
 namespace kivo {
 
 struct WebEngine::State {
-  State(Prompter& prompter);
+  State(Prompter& prompter, std::chrono::milliseconds warm_view_lifetime);
   ~State();
+
+  // The warm view, no longer warm: the caller owns it. Null when there is none.
+  WebKitWebView* TakeWarmView();
 
   Prompter& prompter;
   WebKitWebContext* context = nullptr;
-  // A view loading the home page before any window asks for one; see Warm.
+  // A view loading the home page before any window asks for one, and the timeout that lets it
+  // go; see Warm.
   WebKitWebView* warm_view = nullptr;
+  std::chrono::milliseconds warm_view_lifetime;
+  guint warm_view_timeout = 0;
   // Hosts whose untrusted certificate the user has been asked about (or is being asked).
   std::set<std::string> certificate_asked;
   bool save_dialog_open = false;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string_view>
+#include <utility>
 
 #include "browser/settings.h"
 #include "browser/webkit_adaptor.h"
@@ -70,9 +71,16 @@ std::string Fill(std::string_view page, std::initializer_list<std::pair<std::str
 
 std::string Escaped(const std::string& text) { return Glib::Markup::escape_text(Glib::ustring(text).make_valid()); }
 
+void Destroy(WebKitWebView* view) {
+  if (!view) return;
+  gtk_widget_destroy(GTK_WIDGET(view));
+  g_object_unref(view);
+}
+
 }  // namespace
 
-WebEngine::State::State(Prompter& prompter) : prompter(prompter), context(webkit_web_context_new()) {
+WebEngine::State::State(Prompter& prompter, std::chrono::milliseconds warm_view_lifetime)
+    : prompter(prompter), context(webkit_web_context_new()), warm_view_lifetime(warm_view_lifetime) {
   webkit_web_context_set_sandbox_enabled(context, TRUE);
   webkit_web_context_register_uri_scheme(context, "kivo", ServeBuiltInPage, nullptr, nullptr);
   g_signal_connect(context, "download-started", G_CALLBACK(OnDownloadStarted), this);
@@ -80,31 +88,40 @@ WebEngine::State::State(Prompter& prompter) : prompter(prompter), context(webkit
 
 WebEngine::State::~State() {
   g_signal_handlers_disconnect_by_data(context, this);
-  if (warm_view) {
-    gtk_widget_destroy(GTK_WIDGET(warm_view));
-    g_object_unref(warm_view);
-  }
+  Destroy(TakeWarmView());
   g_object_unref(context);
 }
 
-WebEngine::WebEngine(Prompter& prompter) : state_(std::make_unique<State>(prompter)) {}
+WebKitWebView* WebEngine::State::TakeWarmView() {
+  if (warm_view_timeout) g_source_remove(warm_view_timeout);
+  warm_view_timeout = 0;
+  return std::exchange(warm_view, nullptr);
+}
+
+WebEngine::WebEngine(Prompter& prompter, std::chrono::milliseconds warm_view_lifetime)
+    : state_(std::make_unique<State>(prompter, warm_view_lifetime)) {}
 WebEngine::~WebEngine() = default;
 
 void WebEngine::Warm() {
   if (state_->warm_view) return;
   state_->warm_view = WEBKIT_WEB_VIEW(g_object_ref_sink(webkit_web_view_new_with_context(state_->context)));
   webkit_web_view_load_uri(state_->warm_view, kProductHomepage);
+  state_->warm_view_timeout = g_timeout_add(
+      static_cast<guint>(state_->warm_view_lifetime.count()),
+      [](gpointer state) -> gboolean {
+        auto* engine = static_cast<State*>(state);
+        engine->warm_view_timeout = 0;  // GLib removes the source as this returns
+        Destroy(engine->TakeWarmView());
+        return G_SOURCE_REMOVE;
+      },
+      state_.get());
 }
 
 std::unique_ptr<WebView> WebEngine::MakeView() {
-  WebKitWebView* warm = state_->warm_view;
-  state_->warm_view = nullptr;
+  WebKitWebView* warm = state_->TakeWarmView();
   std::unique_ptr<WebView> view = MakeWebKitView(*state_, warm);
-  if (warm) {
-    // The warm view has done its work once its process is shared with the new one.
-    gtk_widget_destroy(GTK_WIDGET(warm));
-    g_object_unref(warm);
-  }
+  // The warm view has done its work once its process is shared with the new one.
+  Destroy(warm);
   return view;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 
 #include "browser/web_view.h"
@@ -13,13 +14,18 @@ namespace kivo {
 // outlive them. Questions and save dialogs go through `prompter`.
 class WebEngine {
  public:
-  explicit WebEngine(Prompter& prompter);
+  // How long a warm view waits for a window to take it over before it is let go.
+  static constexpr std::chrono::milliseconds kWarmViewLifetime{5000};
+
+  explicit WebEngine(Prompter& prompter, std::chrono::milliseconds warm_view_lifetime = kWarmViewLifetime);
   ~WebEngine();
   WebEngine(const WebEngine&) = delete;
   WebEngine& operator=(const WebEngine&) = delete;
 
   // Starts a web process and loads the built-in home page out of sight, so the next browser
-  // window finds the engine warm: the next view made takes that process over.
+  // window finds the engine warm: the next view made takes that process over. Does nothing
+  // while a warm view waits; one no view takes over within its lifetime is let go, with its
+  // process, so an idle program holds no process it does not use.
   void Warm();
 
   // A web view of this engine with a web process of its own (or the warm one).

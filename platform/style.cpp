@@ -7,6 +7,8 @@
 #include <gtkmm/stylecontext.h>
 #include <gtkmm/window.h>
 
+#include <map>
+
 namespace kivo {
 
 namespace {
@@ -23,6 +25,13 @@ progressbar.kivo-small trough, progressbar.kivo-small progress { min-height: 13p
 
 }  // namespace
 
+Glib::RefPtr<Gdk::Pixbuf> SharedPicture(const std::string& resource) {
+  static std::map<std::string, Glib::RefPtr<Gdk::Pixbuf>> pictures;
+  Glib::RefPtr<Gdk::Pixbuf>& picture = pictures[resource];
+  if (!picture) picture = Gdk::Pixbuf::create_from_resource(resource);
+  return picture;
+}
+
 void InstallStyle() {
   auto provider = Gtk::CssProvider::create();
   provider->load_from_data(kCss);
@@ -34,7 +43,7 @@ void MakePictureButton(Gtk::Button& button, const std::string& caption,
                        const std::string& picture_resource) {
   button.set_label(caption);
   button.set_use_underline(false);
-  auto* image = Gtk::make_managed<Gtk::Image>(Gdk::Pixbuf::create_from_resource(picture_resource));
+  auto* image = Gtk::make_managed<Gtk::Image>(SharedPicture(picture_resource));
   button.set_image(*image);
   button.set_image_position(Gtk::POS_TOP);
   button.set_always_show_image(true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <gdkmm/pixbuf.h>
 #include <gtkmm/button.h>
 #include <gtkmm/window.h>
 
@@ -10,6 +11,10 @@ namespace kivo {
 // Lets controls take exactly the size their window gives them: GTK's theme otherwise pads
 // buttons and entries beyond the small sizes of the toolbar. Call once, after GTK starts.
 void InstallStyle();
+
+// A picture of the program's resources, decoded once for the whole program: every window
+// shows the same toolbar pictures and icons. Never changed in place.
+Glib::RefPtr<Gdk::Pixbuf> SharedPicture(const std::string& resource);
 
 // A push button showing a 32 x 32 picture from the program's resources above its caption.
 void MakePictureButton(Gtk::Button& button, const std::string& caption,
