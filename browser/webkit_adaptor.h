@@ -49,6 +49,7 @@ void StartDownload(WebEngine::State& engine, WebKitDownload* download);
 
 // A load failure in plain words, for the status line and the error page.
 extern const char* const kRedirectLoop;
+extern const char* const kRestrictedPort;
 std::string FailureReason(const GError* error);
 // What is wrong with a certificate, in plain words.
 std::string CertificateReason(GTlsCertificateFlags errors);

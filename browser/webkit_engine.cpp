@@ -126,6 +126,7 @@ std::unique_ptr<WebView> WebEngine::MakeView() {
 }
 
 const char* const kRedirectLoop = "the site sends the browser round in a circle";
+const char* const kRestrictedPort = "the address uses a port that browsers keep closed for safety";
 
 std::string FailureReason(const GError* error) {
   struct Known {
@@ -152,8 +153,7 @@ std::string FailureReason(const GError* error) {
       {WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_FILE_DOES_NOT_EXIST, "there is no such file"},
       {WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL, "the browser does not know this kind of address"},
       {WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI, "the browser cannot show this address"},
-      {WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT,
-       "the address uses a port that browsers keep closed for safety"},
+      {WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT, kRestrictedPort},
       {WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_DESTINATION, "the file could not be written"},
   };
   for (const Known& row : known) {

@@ -15,7 +15,8 @@ namespace kivo {
 namespace {
 
 constexpr std::int32_t kProgressScale = 10000;
-constexpr const char* kHomePage = "about:blank";
+constexpr const char* kBlankPage = "about:blank";
+constexpr const char* kHomePage = kBlankPage;
 
 // Schemes the engine opens itself; any other goes to the desktop's program for it.
 constexpr std::array<std::string_view, 8> kEngineSchemes{"http", "https", "file", "about",
@@ -50,6 +51,11 @@ const char* ForeignScheme(const std::string& uri) {
   const char* scheme = g_uri_peek_scheme(uri.c_str());  // interned, lower case
   if (!scheme || std::find(kEngineSchemes.begin(), kEngineSchemes.end(), scheme) != kEngineSchemes.end()) return nullptr;
   return scheme;
+}
+
+bool HasPort(const std::string& uri) {
+  g_autoptr(GUri) parsed = g_uri_parse(uri.c_str(), G_URI_FLAGS_NONE, nullptr);
+  return parsed && g_uri_get_port(parsed) != -1;
 }
 
 std::string HostOf(const char* uri) {
@@ -304,9 +310,11 @@ class WebKitView : public WebView, public DownloadObserver {
     switch (event) {
       case WEBKIT_LOAD_STARTED:
         self->process_ended_ = false;
-        if (!self->error_page_for_.empty() && uri && self->error_page_for_ == uri) {
+        self->loading_ = uri ? uri : "";
+        if (!self->error_page_for_.empty() && self->error_page_for_ == self->loading_) {
           // The error page keeps the reason in the status line.
           self->error_page_for_.clear();
+          self->loading_.clear();
           break;
         }
         self->error_page_for_.clear();
@@ -323,6 +331,12 @@ class WebKitView : public WebView, public DownloadObserver {
       case WEBKIT_LOAD_COMMITTED:
         self->page_from_form_ = self->opening_form_;
         self->opening_form_ = false;
+        // The engine shows a blank page, and reports no failure, for an address on a port it
+        // keeps closed: say so.
+        if (uri && g_str_equal(uri, kBlankPage) && HasPort(self->loading_)) {
+          self->ShowFailure(std::exchange(self->loading_, ""), kRestrictedPort);
+        }
+        self->loading_.clear();
         break;
       case WEBKIT_LOAD_FINISHED:
         // The end of a load that a newer one has replaced says nothing about the newer one.
@@ -436,6 +450,7 @@ class WebKitView : public WebView, public DownloadObserver {
   bool opening_form_ = false;     // ... and whether it sends a form
   bool page_from_form_ = false;   // the page shown was the answer to a form
   std::string error_page_for_;  // the address whose error page is about to load
+  std::string loading_;         // the address of the load under way, until it commits
   int redirects_ = 0;  // in the load under way
   bool over_link_ = false;
   bool process_ended_ = false;

@@ -167,6 +167,17 @@ TEST_F(WebWorkTest, AFailedLoadSaysWhyAndShowsTheErrorPage) {
   EXPECT_TRUE(Loaded(w, server.Url("/missing")));
 }
 
+TEST_F(WebWorkTest, AnAddressOnAPortTheEngineKeepsClosedFails) {
+  Form1& w = OpenHome();
+  // The engine shows a blank page for it and reports nothing.
+  const std::string address = "http://127.0.0.1:1/";
+  Go(w, address);
+  ASSERT_TRUE(Shows(w, address, "Cannot open " + address + ": the address uses a port that browsers keep closed for safety"));
+  EXPECT_TRUE(RunUntil([&] { return Title(w) == "Cannot open the page"; })) << Title(w);
+  test::RunFor(300);
+  EXPECT_NE(w.Text1.get_text(), "Done");
+}
+
 TEST_F(WebWorkTest, StopEndsTheLoad) {
   Form1& w = OpenHome();
   Go(w, server.Url("/slow"));
