@@ -53,6 +53,12 @@ const char* ForeignScheme(const std::string& uri) {
   return scheme;
 }
 
+std::string RequestUri(WebKitNavigationAction* action) {
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+  return uri ? uri : "";
+}
+
 bool HasPort(const std::string& uri) {
   g_autoptr(GUri) parsed = g_uri_parse(uri.c_str(), G_URI_FLAGS_NONE, nullptr);
   return parsed && g_uri_get_port(parsed) != -1;
@@ -262,14 +268,12 @@ class WebKitView : public WebView, public DownloadObserver {
     if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
       WebKitNavigationAction* action =
           webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-      WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-      const std::string uri = request && webkit_uri_request_get_uri(request) ? webkit_uri_request_get_uri(request) : "";
-      if (const char* scheme = ForeignScheme(uri)) {
+      const std::string uri = RequestUri(action);
+      if (self->LeftToOtherPrograms(uri, action)) {
         webkit_policy_decision_ignore(decision);
-        // Only a link the user clicked may hand an address to another program, not a script.
-        if (webkit_navigation_action_is_user_gesture(action)) self->OpenElsewhere(uri, scheme);
         return TRUE;
       }
+      WebKitURIRequest* request = webkit_navigation_action_get_request(action);
       // When a link is followed, the view still names the page being left as its load starts.
       self->opening_ = uri;
       const char* method = request ? webkit_uri_request_get_http_method(request) : nullptr;
@@ -286,6 +290,15 @@ class WebKitView : public WebView, public DownloadObserver {
       }
     }
     return FALSE;  // WebKit decides as it always does
+  }
+
+  // Whether the address is one the engine does not open itself; a link the user clicked goes
+  // to the desktop's program for it, a script's request nowhere.
+  bool LeftToOtherPrograms(const std::string& uri, WebKitNavigationAction* action) {
+    const char* scheme = ForeignScheme(uri);
+    if (!scheme) return false;
+    if (webkit_navigation_action_is_user_gesture(action)) OpenElsewhere(uri, scheme);
+    return true;
   }
 
   // Hands an address the engine cannot open to the desktop's program for it, after asking.
@@ -402,17 +415,13 @@ class WebKitView : public WebView, public DownloadObserver {
   }
 
   // A page asking for a new window gets its page in this one: a web or built-in page only, as
-  // a page could not open a file or data address itself; another program's address only when
-  // the user clicked it.
+  // a page could not open a file or data address itself.
   static GtkWidget* OnCreate(WebKitWebView* view, WebKitNavigationAction* action, WebKitView* self) {
-    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-    const std::string uri = request && webkit_uri_request_get_uri(request) ? webkit_uri_request_get_uri(request) : "";
+    const std::string uri = RequestUri(action);
+    if (self->LeftToOtherPrograms(uri, action)) return nullptr;
     const char* scheme = g_uri_peek_scheme(uri.c_str());
-    if (!scheme) return nullptr;
-    if (std::find(kNewWindowSchemes.begin(), kNewWindowSchemes.end(), scheme) != kNewWindowSchemes.end()) {
+    if (scheme && std::find(kNewWindowSchemes.begin(), kNewWindowSchemes.end(), scheme) != kNewWindowSchemes.end()) {
       webkit_web_view_load_uri(view, uri.c_str());
-    } else if (ForeignScheme(uri) && webkit_navigation_action_is_user_gesture(action)) {
-      self->OpenElsewhere(uri, scheme);
     }
     return nullptr;
   }

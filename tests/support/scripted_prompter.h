@@ -36,6 +36,13 @@ class ScriptedPrompter : public Prompter {
   // Records the suggested name as the text and the folder as the title.
   std::string SaveFileBox(Gtk::Window* parent, const std::string& suggested_name,
                           const std::string& folder) override;
+
+ private:
+  void Record(Asked box);
+  // The next scripted answer, or `cancel` and the failure `unscripted` when the script has run
+  // out.
+  template <typename T>
+  T Next(std::deque<T>& script, T cancel, const std::string& unscripted);
 };
 
 }  // namespace kivo::test
