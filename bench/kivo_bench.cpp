@@ -138,9 +138,26 @@ void Row(const char* figure, double ours, double bare, const char* unit, const c
               bare, unit, bare > 0 ? (std::to_string(ours / bare).substr(0, 5) + "x").c_str() : "-", target);
 }
 
+// The process tree's memory at one "ready" of each run, in MiB.
+std::vector<double> PssAt(const std::vector<ChildRun>& runs, const std::string& ready) {
+  std::vector<double> mib;
+  for (const ChildRun& run : runs) mib.push_back(MiB(run.pss_kib.at(ready)));
+  return mib;
+}
+
+// What each window after the first adds, in MiB, in each run.
+std::vector<double> PerFurtherWindow(const std::vector<ChildRun>& runs) {
+  std::vector<double> mib;
+  for (const ChildRun& run : runs) mib.push_back(MiB(run.pss_kib.at("5") - run.pss_kib.at("1")) / 4);
+  return mib;
+}
+
 int RunAll() {
   Gio::init();
-  constexpr int kRuns = 3;
+  // The engine's memory after a load lands on one of a few levels from run to run (how many
+  // drawing buffers its renderer happens to hold), so each memory figure is the median of
+  // several runs, the program's and the bare window's taken in turn.
+  constexpr int kRuns = 5;
   std::printf("%-44s %10s %10s %-4s %8s  %s\n", "figure", "kivo", "bare", "unit", "ratio", "target");
 
   std::vector<double> start_to_map, map_to_load, bare_start_to_load, bare_start_to_map;
@@ -170,19 +187,25 @@ int RunAll() {
   };
   Row("Enter to loopback page loaded (median)", navigations(app_nav), navigations(bare_nav), "ms", "<= 1.05x");
 
-  const ChildRun app_windows = Spawn({"app", "windows"});
-  const ChildRun bare_windows = Spawn({"bare", "windows"});
+  std::vector<ChildRun> app_windows, bare_windows;
+  for (int i = 0; i < kRuns; ++i) {
+    app_windows.push_back(Spawn({"app", "windows"}));
+    bare_windows.push_back(Spawn({"bare", "windows"}));
+  }
   std::vector<double> news;
-  for (std::int64_t us : app_windows.All("new")) news.push_back(Ms(us));
+  for (const ChildRun& run : app_windows) {
+    for (std::int64_t us : run.All("new")) news.push_back(Ms(us));
+  }
   Row("New pressed to its homepage loaded (median)", Median(news), Median(bare_start_to_load), "ms",
       "<= 0.15x bare start-to-load");
-  Row("memory, one window (PSS, tree)", MiB(app_windows.pss_kib.at("1")), MiB(bare_windows.pss_kib.at("1")), "MiB",
+  Row("memory, one window (PSS, tree)", Median(PssAt(app_windows, "1")), Median(PssAt(bare_windows, "1")), "MiB",
       "<= 1.0x");
-  Row("memory, New pointed at, 6.5 s on, vs 1 window", MiB(app_windows.pss_kib.at("idle")),
-      MiB(app_windows.pss_kib.at("1")), "MiB", "<= 1.0x");
-  Row("memory, five windows (PSS, tree)", MiB(app_windows.pss_kib.at("5")), MiB(bare_windows.pss_kib.at("5")), "MiB", "");
-  Row("memory each further window adds", MiB(app_windows.pss_kib.at("5") - app_windows.pss_kib.at("1")) / 4,
-      MiB(bare_windows.pss_kib.at("5") - bare_windows.pss_kib.at("1")) / 4, "MiB", "<= 1.0x");
+  Row("memory, New pointed at, 6.5 s on, vs 1 window", Median(PssAt(app_windows, "idle")),
+      Median(PssAt(app_windows, "1")), "MiB", "<= 1.0x");
+  Row("memory, five windows (PSS, tree)", Median(PssAt(app_windows, "5")), Median(PssAt(bare_windows, "5")), "MiB",
+      "");
+  Row("memory each further window adds", Median(PerFurtherWindow(app_windows)), Median(PerFurtherWindow(bare_windows)),
+      "MiB", "<= 1.0x");
 
   const ChildRun churn = Spawn({"app", "churn"});
   Row("memory after 100 New + Quit, vs before", MiB(churn.pss_kib.at("after")), MiB(churn.pss_kib.at("before")), "MiB",
