@@ -1,12 +1,15 @@
 #include "platform/file_list.h"
 
-#include <giomm/file.h>
-#include <giomm/fileenumerator.h>
+#include <dirent.h>
+#include <fcntl.h>
 #include <glibmm/convert.h>
 #include <glibmm/pattern.h>
 #include <glibmm/utility.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <memory>
 
 namespace kivo {
 
@@ -14,6 +17,39 @@ namespace {
 
 std::string SortKey(const Glib::ustring& folded) {
   return Glib::convert_return_gchar_ptr_to_stdstring(g_utf8_collate_key_for_filename(folded.c_str(), -1));
+}
+
+// Most names are plain ASCII, whose case folding is its lower case: much quicker than
+// Unicode's over thousands of names.
+Glib::ustring Folded(const Glib::ustring& name) {
+  const std::string& bytes = name.raw();
+  if (std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+    return name.casefold();
+  }
+  std::string lower(bytes);
+  for (char& c : lower) c = g_ascii_tolower(c);
+  return lower;
+}
+
+// The names on disk of the folder's regular files and links to one. The directory entries
+// carry their type: only a link (or an entry of a file system that keeps no types) costs a
+// look at the file itself, where a GIO enumeration made an object for every entry.
+std::vector<std::string> RegularFileNames(const std::string& folder) {
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
+  if (!dir) throw std::runtime_error(g_strerror(errno));
+  std::vector<std::string> names;
+  errno = 0;
+  while (const dirent* entry = readdir(dir.get())) {
+    bool regular = entry->d_type == DT_REG;
+    if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+      struct stat status {};
+      regular = fstatat(dirfd(dir.get()), entry->d_name, &status, 0) == 0 && S_ISREG(status.st_mode);
+    }
+    if (regular) names.emplace_back(entry->d_name);
+    errno = 0;  // readdir tells its own failure only through errno
+  }
+  if (errno != 0) throw std::runtime_error(g_strerror(errno));
+  return names;
 }
 
 }  // namespace
@@ -30,23 +66,15 @@ Glib::ustring ShownFileName(const std::string& on_disk) {
 std::vector<ListedFile> ListFiles(const std::string& folder, const Glib::ustring& pattern) {
   const Glib::PatternSpec matches(pattern.casefold());
   std::vector<std::pair<std::string, ListedFile>> sorted;
-  try {
-    // Name and type alone come from the folder itself, without a stat of each file; GIO's
-    // own hidden flag would stat each one and read the folder's ".hidden" list, which
-    // costs most of the time over thousands of favourites.
-    auto children = Gio::File::create_for_path(folder)->enumerate_children(
-        G_FILE_ATTRIBUTE_STANDARD_NAME "," G_FILE_ATTRIBUTE_STANDARD_TYPE);
-    while (auto info = children->next_file()) {
-      if (info->get_file_type() != Gio::FILE_TYPE_REGULAR || info->get_name().starts_with('.')) continue;
-      ListedFile file{ShownFileName(info->get_name()), info->get_name()};
-      const Glib::ustring folded = file.shown.casefold();
-      if (matches.match(folded)) sorted.emplace_back(SortKey(folded), std::move(file));
-    }
-  } catch (const Glib::Error& error) {
-    throw std::runtime_error(error.what());
+  for (std::string& name : RegularFileNames(folder)) {
+    if (name.starts_with('.')) continue;
+    Glib::ustring shown = ShownFileName(name);
+    const Glib::ustring folded = Folded(shown);
+    if (matches.match(folded)) sorted.emplace_back(SortKey(folded), ListedFile{std::move(shown), std::move(name)});
   }
   std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<ListedFile> files;
+  files.reserve(sorted.size());
   for (auto& [key, file] : sorted) files.push_back(std::move(file));
   return files;
 }
@@ -71,9 +99,9 @@ void FileListBox::Refresh() {
   view_.unset_model();
   store_->clear();
   for (const ListedFile& file : files) {
-    Gtk::TreeRow row = *store_->append();
-    row[columns_.shown] = file.shown;
-    row[columns_.on_disk] = file.on_disk;
+    // One call a row: the store reports each row once, not once per column.
+    gtk_list_store_insert_with_values(store_->gobj(), nullptr, -1, columns_.shown.index(), file.shown.c_str(),
+                                      columns_.on_disk.index(), file.on_disk.c_str(), -1);
   }
   view_.set_model(store_);
   // A tree view selects the row under its cursor when it gains the focus; a file list
