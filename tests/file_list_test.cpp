@@ -1,3 +1,4 @@
+#include <atk/atk.h>
 #include <gtest/gtest.h>
 #include <glib/gstdio.h>
 #include <unistd.h>
@@ -93,6 +94,32 @@ TEST(FileListBox, PatternWildcards) {
     for (const ListedFile& file : ListFiles(folder.path(), row.pattern)) shown.push_back(file.shown);
     EXPECT_EQ(shown, row.shown);
   }
+}
+
+// A screen reader reads the list through its accessible table: every row is there, by the
+// name the list shows, whatever way the rows were put in.
+TEST(FileListBox, EveryRowReachesAScreenReaderByItsShownName) {
+  test::TempFolder folder;
+  constexpr int kFiles = 300;
+  for (int i = 0; i < kFiles; ++i) folder.Write("Site " + std::to_string(i) + ".url", "x");
+  folder.Write("caf\xE9.url", "x");
+  FileListBox list;
+  list.SetPattern("*.URL");
+  list.SetPath(folder.path());
+  const std::vector<std::string> names = list.Names();
+  ASSERT_EQ(names.size(), std::size_t{kFiles + 1});
+
+  AtkObject* table = gtk_widget_get_accessible(list.get_child()->gobj());
+  ASSERT_TRUE(ATK_IS_TABLE(table));
+  ASSERT_EQ(atk_table_get_n_rows(ATK_TABLE(table)), kFiles + 1);
+  for (const int row : {0, 1, kFiles / 2, kFiles}) {
+    SCOPED_TRACE(row);
+    AtkObject* cell = atk_table_ref_at(ATK_TABLE(table), row, 0);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_STREQ(atk_object_get_name(cell), names[static_cast<std::size_t>(row)].c_str());
+    g_object_unref(cell);
+  }
+  EXPECT_EQ(names.front(), "caf\xC3\xA9.url");
 }
 
 }  // namespace
