@@ -154,8 +154,8 @@ std::vector<double> PerFurtherWindow(const std::vector<ChildRun>& runs) {
 
 int RunAll() {
   Gio::init();
-  // The engine's memory after a load lands on one of a few levels from run to run (how many
-  // drawing buffers its renderer happens to hold), so each memory figure is the median of
+  // The engine's memory after a load lands on one of a few levels from run to run (how much
+  // painting state its renderer happens to keep), so each memory figure is the median of
   // several runs, the program's and the bare window's taken in turn.
   constexpr int kRuns = 5;
   std::printf("%-44s %10s %10s %-4s %8s  %s\n", "figure", "kivo", "bare", "unit", "ratio", "target");
