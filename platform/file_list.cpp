@@ -1,7 +1,6 @@
 #include "platform/file_list.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <glibmm/convert.h>
 #include <glibmm/pattern.h>
 #include <glibmm/utility.h>
