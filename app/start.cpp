@@ -9,7 +9,7 @@
 #include "app/splash_window.h"
 #include "browser/browser_window.h"
 #include "browser/program.h"
-#include "browser/webkit_view.h"
+#include "webkit/engine.h"
 #include "platform/prompts.h"
 #include "platform/resources.h"
 #include "platform/style.h"

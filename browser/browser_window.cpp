@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <string>
 
-#include "browser/page_keys.h"
+#include "web/page_keys.h"
 #include "browser/program.h"
-#include "browser/progress.h"
+#include "web/progress.h"
 #include "browser/settings.h"
 #include "platform/keys.h"
 #include "platform/placement.h"

@@ -15,7 +15,7 @@
 #include <memory>
 #include <optional>
 
-#include "browser/web_view.h"
+#include "web/web_view.h"
 #include "colours/colour_target.h"
 #include "favourites/favourites_target.h"
 #include "platform/colour.h"

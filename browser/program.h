@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "browser/web_view.h"
+#include "web/web_view.h"
 #include "platform/prompts.h"
 
 namespace kivo {

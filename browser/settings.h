@@ -2,13 +2,11 @@
 
 #include <string>
 
+#include "web/addresses.h"
+
 // The program's built-in settings.
 namespace kivo {
 
-inline constexpr const char* kProductHomepage = "kivo:home";
-inline constexpr const char* kSearchPortal = "https://duckduckgo.com/";
-// A typed text that is no address is searched for: the text follows, percent-encoded.
-inline constexpr const char* kSearchQuery = "https://duckduckgo.com/?q=";
 inline constexpr const char* kDefaultAddressText = "http://";
 inline constexpr const char* kWindowCaption = "Kivo Browser V1.8";
 

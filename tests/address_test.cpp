@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "browser/address.h"
+#include "web/address.h"
 
 namespace kivo {
 namespace {

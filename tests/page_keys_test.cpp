@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "browser/page_keys.h"
+#include "web/page_keys.h"
 
 namespace kivo {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "browser/progress.h"
+#include "web/progress.h"
 #include "platform/progress_bar.h"
 
 namespace kivo {

@@ -8,7 +8,7 @@
 
 #include "browser/browser_window.h"
 #include "browser/program.h"
-#include "browser/webkit_view.h"
+#include "webkit/engine.h"
 #include "support/gtk_helpers.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_folder.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "browser/web_view.h"
+#include "web/web_view.h"
 
 namespace kivo::test {
 

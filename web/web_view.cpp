@@ -1,4 +1,4 @@
-#include "browser/web_view.h"
+#include "web/web_view.h"
 
 namespace kivo {
 

@@ -1,4 +1,5 @@
-#include <gio/gio.h>
+#include "webkit/pages.h"
+
 #include <glibmm/markup.h>
 #include <glibmm/ustring.h>
 #include <libsoup/soup.h>
@@ -7,12 +8,9 @@
 #include <string_view>
 #include <utility>
 
-#include "browser/settings.h"
-#include "browser/webkit_adaptor.h"
+#include "webkit/load_state.h"
 
 namespace kivo {
-
-std::unique_ptr<WebView> MakeWebKitView(WebEngine::State& engine, WebKitWebView* related);
 
 namespace {
 
@@ -27,26 +25,8 @@ constexpr std::array<BuiltInPage, 2> kBuiltInPages{{
     {"logo", "/org/kivo/browser/icons/kivo-browser-128.png", "image/png"},
 }};
 
-void ServeBuiltInPage(WebKitURISchemeRequest* request, gpointer) {
-  const char* path = webkit_uri_scheme_request_get_path(request);
-  for (const BuiltInPage& page : kBuiltInPages) {
-    if (path && page.path == path) {
-      g_autoptr(GBytes) bytes = g_resources_lookup_data(page.resource, G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
-      if (!bytes) break;
-      g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(bytes);
-      webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(g_bytes_get_size(bytes)),
-                                       page.mime_type);
-      return;
-    }
-  }
-  g_autoptr(GError) error =
-      g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "No built-in page \"%s\"", path ? path : "");
-  webkit_uri_scheme_request_finish_error(request, error);
-}
-
-void OnDownloadStarted(WebKitWebContext*, WebKitDownload* download, WebEngine::State* engine) {
-  StartDownload(*engine, download);
-}
+// How much of an address the error page shows: enough to tell one site's pages apart.
+constexpr std::size_t kErrorPageAddressLength = 300;
 
 // The page with each mark replaced once, in one pass: a value can never be taken for a mark.
 std::string Fill(std::string_view page, std::initializer_list<std::pair<std::string_view, std::string>> values) {
@@ -69,64 +49,38 @@ std::string Fill(std::string_view page, std::initializer_list<std::pair<std::str
   return filled.append(page.substr(done));
 }
 
-std::string Escaped(const std::string& text) { return Glib::Markup::escape_text(Glib::ustring(text).make_valid()); }
-
-void Destroy(WebKitWebView* view) {
-  if (!view) return;
-  gtk_widget_destroy(GTK_WIDGET(view));
-  g_object_unref(view);
-}
-
 }  // namespace
 
-WebEngine::State::State(Prompter& prompter, std::chrono::milliseconds warm_view_lifetime)
-    : prompter(prompter), context(webkit_web_context_new()), warm_view_lifetime(warm_view_lifetime) {
-  webkit_web_context_set_sandbox_enabled(context, TRUE);
-  webkit_web_context_register_uri_scheme(context, "kivo", ServeBuiltInPage, nullptr, nullptr);
-  g_signal_connect(context, "download-started", G_CALLBACK(OnDownloadStarted), this);
+void ServeBuiltInPage(WebKitURISchemeRequest* request, gpointer) {
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  for (const BuiltInPage& page : kBuiltInPages) {
+    if (path && page.path == path) {
+      g_autoptr(GBytes) bytes = g_resources_lookup_data(page.resource, G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+      if (!bytes) break;
+      g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(bytes);
+      webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(g_bytes_get_size(bytes)),
+                                       page.mime_type);
+      return;
+    }
+  }
+  g_autoptr(GError) error =
+      g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "No built-in page \"%s\"", path ? path : "");
+  webkit_uri_scheme_request_finish_error(request, error);
 }
 
-WebEngine::State::~State() {
-  g_signal_handlers_disconnect_by_data(context, this);
-  Destroy(TakeWarmView());
-  g_object_unref(context);
+FailedLoad KindOfFailure(const GError* error) {
+  // A load replaced by a newer one is cancelled in the engine (its own code) or in the network
+  // layer below it (GIO's), depending on how far it had come.
+  if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+      g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+    return FailedLoad::Cancelled;
+  }
+  if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) {
+    return FailedLoad::BecameDownload;
+  }
+  if (g_error_matches(error, WEBKIT_PLUGIN_ERROR, WEBKIT_PLUGIN_ERROR_WILL_HANDLE_LOAD)) return FailedLoad::TakenOver;
+  return FailedLoad::Failed;
 }
-
-WebKitWebView* WebEngine::State::TakeWarmView() {
-  if (warm_view_timeout) g_source_remove(warm_view_timeout);
-  warm_view_timeout = 0;
-  return std::exchange(warm_view, nullptr);
-}
-
-WebEngine::WebEngine(Prompter& prompter, std::chrono::milliseconds warm_view_lifetime)
-    : state_(std::make_unique<State>(prompter, warm_view_lifetime)) {}
-WebEngine::~WebEngine() = default;
-
-void WebEngine::Warm() {
-  if (state_->warm_view) return;
-  state_->warm_view = WEBKIT_WEB_VIEW(g_object_ref_sink(webkit_web_view_new_with_context(state_->context)));
-  webkit_web_view_load_uri(state_->warm_view, kProductHomepage);
-  state_->warm_view_timeout = g_timeout_add(
-      static_cast<guint>(state_->warm_view_lifetime.count()),
-      [](gpointer state) -> gboolean {
-        auto* engine = static_cast<State*>(state);
-        engine->warm_view_timeout = 0;  // GLib removes the source as this returns
-        Destroy(engine->TakeWarmView());
-        return G_SOURCE_REMOVE;
-      },
-      state_.get());
-}
-
-std::unique_ptr<WebView> WebEngine::MakeView() {
-  WebKitWebView* warm = state_->TakeWarmView();
-  std::unique_ptr<WebView> view = MakeWebKitView(*state_, warm);
-  // The warm view has done its work once its process is shared with the new one.
-  Destroy(warm);
-  return view;
-}
-
-const char* const kRedirectLoop = "the site sends the browser round in a circle";
-const char* const kRestrictedPort = "the address uses a port that browsers keep closed for safety";
 
 std::string FailureReason(const GError* error) {
   struct Known {
@@ -181,12 +135,22 @@ std::string CertificateReason(GTlsCertificateFlags errors) {
   return reason.empty() ? "it is not valid" : reason;
 }
 
+std::string Readable(const std::string& text, std::size_t limit) {
+  const Glib::ustring valid = Glib::ustring(text).make_valid();
+  if (valid.size() <= limit) return valid;
+  const std::size_t end = limit / 4;
+  return valid.substr(0, limit - end) + "\u2026" + valid.substr(valid.size() - end);
+}
+
 std::string ErrorPage(const std::string& address, const std::string& reason) {
   g_autoptr(GBytes) bytes =
       g_resources_lookup_data("/org/kivo/browser/pages/error.html", G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
   gsize size = 0;
   const char* data = bytes ? static_cast<const char*>(g_bytes_get_data(bytes, &size)) : "";
-  return Fill(std::string_view(data, size), {{"@ADDRESS@", Escaped(address)}, {"@REASON@", Escaped(reason)}});
+  auto escaped = [](const std::string& text) {
+    return std::string(Glib::Markup::escape_text(Readable(text, kErrorPageAddressLength)));
+  };
+  return Fill(std::string_view(data, size), {{"@ADDRESS@", escaped(address)}, {"@REASON@", escaped(reason)}});
 }
 
 }  // namespace kivo

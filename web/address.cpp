@@ -1,4 +1,4 @@
-#include "browser/address.h"
+#include "web/address.h"
 
 #include <glibmm/convert.h>
 #include <glibmm/uriutils.h>
@@ -7,7 +7,7 @@
 #include <array>
 #include <cctype>
 
-#include "browser/settings.h"
+#include "web/addresses.h"
 
 namespace kivo {
 

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "browser/page_keys.h"
+#include "web/page_keys.h"
 
 namespace kivo {
 

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <memory>
 
-#include "browser/web_view.h"
+#include "web/web_view.h"
 #include "platform/prompts.h"
 
 namespace kivo {

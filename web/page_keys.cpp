@@ -1,4 +1,4 @@
-#include "browser/page_keys.h"
+#include "web/page_keys.h"
 
 #include <algorithm>
 #include <array>

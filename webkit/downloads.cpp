@@ -1,0 +1,175 @@
+#include "webkit/downloads.h"
+
+#include <fcntl.h>
+#include <glib/gstdio.h>
+#include <glibmm/main.h>
+#include <glibmm/miscutils.h>
+#include <gtkmm/window.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+
+#include "webkit/pages.h"
+
+namespace kivo {
+
+namespace {
+
+// The folder the save dialog starts in: the desktop's download folder, or the home folder.
+std::string StartFolder() {
+  const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+  if (downloads && g_file_test(downloads, G_FILE_TEST_IS_DIR)) return downloads;
+  return Glib::get_home_dir();
+}
+
+// A name for the file: the server's, else the last part of the address, never a path.
+std::string SuggestedName(const char* suggested, WebKitDownload* download) {
+  std::string name = suggested ? suggested : "";
+  if (name.empty()) {
+    WebKitURIRequest* request = webkit_download_get_request(download);
+    const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+    g_autoptr(GUri) parsed = uri ? g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr) : nullptr;
+    if (parsed) name = Glib::path_get_basename(g_uri_get_path(parsed));
+  }
+  name = Glib::path_get_basename(name);
+  return name.empty() || name == "/" || name == "." || name == ".." ? "download" : name;
+}
+
+Gtk::Window* WindowOf(WebKitWebView* view) {
+  GtkWidget* top = view ? gtk_widget_get_toplevel(GTK_WIDGET(view)) : nullptr;
+  return top && GTK_IS_WINDOW(top) ? Glib::wrap(GTK_WINDOW(top)) : nullptr;
+}
+
+// Where the engine writes what has arrived before it moves it to the destination it was given.
+std::string EnginesTemporary(const std::string& destination) { return destination + ".wkdownload"; }
+
+}  // namespace
+
+Download::Download(Downloads& owner, WebKitDownload* download)
+    : owner_(owner), download_(WEBKIT_DOWNLOAD(g_object_ref(download))), name_(SuggestedName(nullptr, download)) {
+  g_signal_connect(download_, "decide-destination", G_CALLBACK(OnDecideDestination), this);
+  g_signal_connect(download_, "received-data", G_CALLBACK(OnReceivedData), this);
+  g_signal_connect(download_, "failed", G_CALLBACK(OnFailed), this);
+  g_signal_connect(download_, "finished", G_CALLBACK(OnFinished), this);
+}
+
+Download::~Download() {
+  ask_.disconnect();
+  g_signal_handlers_disconnect_by_data(download_, this);
+  // The program ends with the download unfinished: nothing of it stays in the folder.
+  if (!ended_) webkit_download_cancel(download_);
+  if (!temporary_.empty()) {
+    g_remove(temporary_.c_str());
+    g_remove(EnginesTemporary(temporary_).c_str());
+  }
+  g_object_unref(download_);
+}
+
+WebKitWebView* Download::View() const { return webkit_download_get_web_view(download_); }
+
+// Asks where to save; the engine waits for the answer before it goes on.
+void Download::AskWhere() {
+  if (owner_.save_dialog_open_) {
+    end_status_ = "Did not save " + name_ + ": another download is waiting for its place";
+    webkit_download_cancel(download_);
+    return;
+  }
+  owner_.save_dialog_open_ = asking_ = true;
+  const std::string path = owner_.prompter_.SaveFileBox(WindowOf(View()), name_, StartFolder());
+  owner_.save_dialog_open_ = asking_ = false;
+  // The download may have ended while the dialog was open; nothing is written then.
+  if (ended_) return End();
+  if (path.empty()) {
+    end_status_ = "Did not save " + name_;
+    webkit_download_cancel(download_);
+    return;
+  }
+  destination_ = path;
+  name_ = Glib::path_get_basename(path);
+  // Hidden and short enough for any file system, whatever length the chosen name has.
+  const std::string stem = Glib::ustring(name_).substr(0, 64);
+  std::string temporary = Glib::build_filename(Glib::path_get_dirname(path), "." + stem + ".XXXXXX.part");
+  const int fd = g_mkstemp_full(temporary.data(), O_WRONLY, 0666);
+  if (fd < 0) {
+    end_status_ = "Could not save " + name_ + ": " + g_strerror(errno);
+    webkit_download_cancel(download_);
+    return;
+  }
+  close(fd);
+  temporary_ = temporary;
+  StatusChange.emit("Downloading " + name_ + "...");
+  webkit_download_set_allow_overwrite(download_, TRUE);
+  webkit_download_set_destination(download_, temporary_.c_str());
+}
+
+void Download::Fail(const std::string& reason) {
+  failed_ = true;
+  if (end_status_.empty()) end_status_ = "Could not save " + name_ + ": " + reason;
+}
+
+// Puts the complete file in its place, or leaves the folder as it was; then goes.
+void Download::End() {
+  if (!failed_) {
+    if (g_rename(temporary_.c_str(), destination_.c_str()) == 0) {
+      temporary_.clear();
+      end_status_ = "Saved " + name_;
+    } else {
+      end_status_ = "Could not save " + name_ + ": " + g_strerror(errno);
+    }
+  }
+  if (!temporary_.empty()) {
+    g_remove(temporary_.c_str());
+    g_remove(EnginesTemporary(temporary_).c_str());
+    temporary_.clear();
+  }
+  StatusChange.emit(end_status_);
+  owner_.Remove(this);
+}
+
+gboolean Download::OnDecideDestination(WebKitDownload* download, gchar* suggested, Download* self) {
+  self->name_ = SuggestedName(suggested, download);
+  // A dialog of its own, outside the engine's signal.
+  self->ask_ = Glib::signal_idle().connect([self] {
+    self->AskWhere();
+    return false;
+  });
+  return TRUE;
+}
+
+void Download::OnReceivedData(WebKitDownload* download, guint64, Download* self) {
+  WebKitURIResponse* response = webkit_download_get_response(download);
+  if (!response || webkit_uri_response_get_content_length(response) == 0) return;
+  // In steps of ten: each status change also rewrites the address box the user may type in.
+  const int share = static_cast<int>(std::floor(webkit_download_get_estimated_progress(download) * 10)) * 10;
+  if (share == self->share_shown_) return;
+  self->share_shown_ = share;
+  self->StatusChange.emit("Downloading " + self->name_ + "... " + std::to_string(share) + "%");
+}
+
+void Download::OnFailed(WebKitDownload*, GError* error, Download* self) { self->Fail(FailureReason(error)); }
+
+void Download::OnFinished(WebKitDownload*, Download* self) {
+  self->ask_.disconnect();
+  self->ended_ = true;
+  if (!self->asking_) self->End();
+}
+
+void Downloads::Start(WebKitDownload* download) {
+  Started.emit(*list_.emplace_back(std::make_unique<Download>(*this, download)));
+}
+
+bool Downloads::AnyRunning() const {
+  return std::any_of(list_.begin(), list_.end(), [](const auto& download) { return download->Running(); });
+}
+
+void Downloads::Remove(Download* download) {
+  Glib::signal_idle().connect_once(sigc::bind(sigc::mem_fun(*this, &Downloads::Drop), download));
+}
+
+void Downloads::Drop(Download* download) {
+  list_.remove_if([download](const auto& held) { return held.get() == download; });
+}
+
+}  // namespace kivo

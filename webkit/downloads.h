@@ -1,0 +1,81 @@
+#pragma once
+
+#include <sigc++/signal.h>
+#include <sigc++/connection.h>
+#include <sigc++/trackable.h>
+#include <webkit2/webkit2.h>
+
+#include <list>
+#include <memory>
+#include <string>
+
+#include "platform/prompts.h"
+
+namespace kivo {
+
+class Downloads;
+
+// One download. It is written to a temporary file beside the place the user chose and renamed
+// over it only once complete, so a file already there is never emptied or lost by a download
+// that fails, is cancelled or is refused.
+class Download {
+ public:
+  Download(Downloads& owner, WebKitDownload* download);
+  ~Download();
+  Download(const Download&) = delete;
+  Download& operator=(const Download&) = delete;
+
+  // The view whose page started it; null once that has gone.
+  WebKitWebView* View() const;
+  bool Running() const { return !ended_; }
+
+  // What the status line of the view it came from says about it.
+  sigc::signal<void(const std::string&)> StatusChange;
+
+ private:
+  void AskWhere();
+  void End();
+  void Fail(const std::string& reason);
+  static gboolean OnDecideDestination(WebKitDownload* download, gchar* suggested, Download* self);
+  static void OnReceivedData(WebKitDownload* download, guint64, Download* self);
+  static void OnFailed(WebKitDownload*, GError* error, Download* self);
+  static void OnFinished(WebKitDownload*, Download* self);
+
+  Downloads& owner_;
+  WebKitDownload* download_;
+  std::string name_;
+  std::string destination_;
+  std::string temporary_;  // empty until made, and again once renamed
+  std::string end_status_;
+  sigc::connection ask_;  // the save dialog still to come
+  bool asking_ = false;   // the save dialog is open
+  bool ended_ = false;    // the engine is done with the download
+  bool failed_ = false;
+  int share_shown_ = -1;
+};
+
+// The engine's downloads, each from the moment the engine starts it until it has ended.
+class Downloads : public sigc::trackable {
+ public:
+  explicit Downloads(Prompter& prompter) : prompter_(prompter) {}
+
+  // Takes over a download the engine has started: asks where to save it and writes it there
+  // only when it is complete.
+  void Start(WebKitDownload* download);
+  bool AnyRunning() const;
+
+  // A download has started; its view may listen to it.
+  sigc::signal<void(Download&)> Started;
+
+ private:
+  friend class Download;
+  // Lets the download go once the engine's signal that ended it has returned.
+  void Remove(Download* download);
+  void Drop(Download* download);
+
+  Prompter& prompter_;
+  std::list<std::unique_ptr<Download>> list_;
+  bool save_dialog_open_ = false;  // one at a time: a page cannot pile them up
+};
+
+}  // namespace kivo

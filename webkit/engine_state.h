@@ -1,0 +1,36 @@
+#pragma once
+
+// What the engine's parts share: the web context, the warm view, the downloads and the
+// user's decisions about untrusted certificates.
+#include <webkit2/webkit2.h>
+
+#include <chrono>
+#include <set>
+#include <string>
+
+#include "webkit/downloads.h"
+#include "webkit/engine.h"
+
+namespace kivo {
+
+struct WebEngine::State {
+  State(Prompter& prompter, std::chrono::milliseconds warm_view_lifetime);
+  ~State();
+
+  // The warm view, no longer warm: the caller owns it. Null when there is none.
+  WebKitWebView* TakeWarmView();
+
+  Prompter& prompter;
+  WebKitWebContext* context = nullptr;
+  // A view loading the home page before any window asks for one, and the timeout that lets it
+  // go; see Warm.
+  WebKitWebView* warm_view = nullptr;
+  std::chrono::milliseconds warm_view_lifetime;
+  guint warm_view_timeout = 0;
+  Downloads downloads;
+  // Hosts whose untrusted certificate the user refused while the program runs. One the user
+  // allowed is the context's to remember.
+  std::set<std::string> certificates_refused;
+};
+
+}  // namespace kivo

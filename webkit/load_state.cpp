@@ -1,0 +1,87 @@
+#include "webkit/load_state.h"
+
+#include <glib.h>
+
+#include <utility>
+
+#include "web/addresses.h"
+
+namespace kivo {
+
+namespace {
+
+bool HasPort(const std::string& uri) {
+  g_autoptr(GUri) parsed = g_uri_parse(uri.c_str(), G_URI_FLAGS_NONE, nullptr);
+  return parsed && g_uri_get_port(parsed) != -1;
+}
+
+}  // namespace
+
+void LoadState::Navigating(const std::string& uri, bool sends_form) {
+  opening_ = uri;
+  opening_form_ = sends_form;
+}
+
+void LoadState::Started(const std::string& uri) {
+  process_ended_ = false;
+  loading_ = uri;
+  if (!error_page_for_.empty() && error_page_for_ == uri) {
+    // The error page keeps the reason in the status line.
+    error_page_for_.clear();
+    loading_.clear();
+    return;
+  }
+  error_page_for_.clear();
+  end_status_ = "Done";
+  redirects_ = 0;
+  // When a link is followed, the view still names the page being left as its load starts.
+  StatusChange.emit("Opening page " + (opening_.empty() ? uri : opening_) + "...");
+  opening_.clear();
+}
+
+void LoadState::Redirected(const std::string& uri) {
+  ++redirects_;
+  StatusChange.emit("Redirecting to " + uri + "...");
+}
+
+void LoadState::Committed(const std::string& uri) {
+  page_from_form_ = std::exchange(opening_form_, false);
+  // The engine shows a blank page, and reports no failure, for an address on a port it keeps
+  // closed. A site that sends the browser to a blank page does so by a redirect.
+  if (uri == kBlankPage && redirects_ == 0 && HasPort(loading_)) Failed(loading_, kRestrictedPort);
+  loading_.clear();
+}
+
+void LoadState::Finished(bool newer_load) {
+  // The end of a load that a newer one has replaced says nothing about the newer one.
+  if (newer_load) return;
+  if (end_status_) StatusChange.emit(*end_status_);
+  end_status_.reset();
+  ProgressEnd.emit();
+}
+
+void LoadState::Failed(const std::string& uri, const std::string& reason) {
+  // The engine names no reason of its own when a site redirects for ever.
+  const std::string why = redirects_ >= kEngineRedirectLimit ? kRedirectLoop : reason;
+  EndedAsSaid("Cannot open " + uri + ": " + why);
+  error_page_for_ = uri;
+  ErrorPageDue.emit(uri, why);
+}
+
+void LoadState::EndedAsSaid(const std::string& status) {
+  end_status_.reset();
+  if (!status.empty()) StatusChange.emit(status);
+}
+
+void LoadState::Stopping(bool loading) {
+  if (loading) end_status_ = "Stopped";
+}
+
+void LoadState::ProcessEnded(bool out_of_memory) {
+  process_ended_ = true;
+  EndedAsSaid(out_of_memory ? "The page used too much memory. Press Refresh."
+                            : "The page stopped working. Press Refresh.");
+  ProgressEnd.emit();
+}
+
+}  // namespace kivo

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <sigc++/signal.h>
+
+#include <optional>
+#include <string>
+
+namespace kivo {
+
+// Reasons the engine does not name itself.
+inline constexpr const char* kRedirectLoop = "the site sends the browser round in a circle";
+inline constexpr const char* kRestrictedPort = "the address uses a port that browsers keep closed for safety";
+
+// What the status line and the progress bar say about the loads of one view, fed the engine's
+// events in the order it reports them. Every load ends in one truthful state: "Done",
+// "Stopped", the reason it failed, or the end of the page's process.
+class LoadState {
+ public:
+  // How many redirects the engine follows before it gives up on a load.
+  static constexpr int kEngineRedirectLimit = 20;
+
+  // A navigation is about to start: where it goes, and whether it sends a form.
+  void Navigating(const std::string& uri, bool sends_form);
+  void Started(const std::string& uri);
+  void Redirected(const std::string& uri);
+  void Committed(const std::string& uri);
+  // The engine's end of a load; `newer_load` when another has already started in its place.
+  void Finished(bool newer_load);
+  // The load failed for `reason`; the error page takes its address's place.
+  void Failed(const std::string& uri, const std::string& reason);
+  // The load ended as the status line already says (a download, a question the user answers).
+  void EndedAsSaid(const std::string& status = {});
+  // Stop was pressed while `loading`.
+  void Stopping(bool loading);
+  void ProcessEnded(bool out_of_memory);
+
+  // The page shown was the answer to a form: Refresh sends it again.
+  bool PageFromForm() const { return page_from_form_; }
+  // The page's process has ended, and no load has started since.
+  bool ProcessGone() const { return process_ended_; }
+
+  sigc::signal<void(const std::string&)> StatusChange;
+  // The progress bar goes back to its start.
+  sigc::signal<void()> ProgressEnd;
+  // The built-in error page is due in the address's place.
+  sigc::signal<void(const std::string& uri, const std::string& reason)> ErrorPageDue;
+
+ private:
+  // What the status line says when the load under way ends; nothing when it already says it.
+  std::optional<std::string> end_status_;
+  std::string opening_;          // where the navigation about to start goes
+  bool opening_form_ = false;    // ... and whether it sends a form
+  bool page_from_form_ = false;  // the page shown was the answer to a form
+  std::string error_page_for_;   // the address whose error page is about to load
+  std::string loading_;          // the address of the load under way, until it commits
+  int redirects_ = 0;            // in the load under way
+  bool process_ended_ = false;
+};
+
+}  // namespace kivo

@@ -1,0 +1,72 @@
+#include "webkit/policy.h"
+
+#include <libsoup/soup.h>
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace kivo {
+
+namespace {
+
+// Schemes the engine opens itself; any other goes to the desktop's program for it.
+constexpr std::array<std::string_view, 8> kEngineSchemes{"http", "https", "file", "about",
+                                                          "data", "blob",  "kivo", "javascript"};
+
+constexpr std::array<std::string_view, 4> kNewWindowSchemes{"http", "https", "kivo", "about"};
+
+constexpr std::array<WebKitContextMenuAction, 5> kNewWindowItems{
+    WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW, WEBKIT_CONTEXT_MENU_ACTION_OPEN_IMAGE_IN_NEW_WINDOW,
+    WEBKIT_CONTEXT_MENU_ACTION_OPEN_FRAME_IN_NEW_WINDOW, WEBKIT_CONTEXT_MENU_ACTION_OPEN_VIDEO_IN_NEW_WINDOW,
+    WEBKIT_CONTEXT_MENU_ACTION_OPEN_AUDIO_IN_NEW_WINDOW};
+
+template <typename List, typename Item>
+bool Holds(const List& list, const Item& item) {
+  return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+bool IsAttachment(WebKitURIResponse* response) {
+  SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
+  g_autofree char* disposition = nullptr;
+  if (!headers || !soup_message_headers_get_content_disposition(headers, &disposition, nullptr)) return false;
+  return g_ascii_strcasecmp(disposition, "attachment") == 0;
+}
+
+}  // namespace
+
+NavigationRequest RequestOf(WebKitNavigationAction* action) {
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+  const char* method = request ? webkit_uri_request_get_http_method(request) : nullptr;
+  return {uri ? uri : "", webkit_navigation_action_is_user_gesture(action) != FALSE,
+          method && g_ascii_strcasecmp(method, "POST") == 0};
+}
+
+const char* ForeignScheme(const std::string& uri) {
+  const char* scheme = g_uri_peek_scheme(uri.c_str());  // interned, lower case
+  if (!scheme || Holds(kEngineSchemes, scheme)) return nullptr;
+  return scheme;
+}
+
+bool NewWindowMayOpen(const std::string& uri) {
+  const char* scheme = g_uri_peek_scheme(uri.c_str());
+  return scheme && Holds(kNewWindowSchemes, scheme);
+}
+
+bool IsDownload(WebKitResponsePolicyDecision* decision) {
+  if (!webkit_response_policy_decision_is_main_frame_main_resource(decision)) return false;
+  return IsAttachment(webkit_response_policy_decision_get_response(decision)) ||
+         !webkit_response_policy_decision_is_mime_type_supported(decision);
+}
+
+void RemoveNewWindowItems(WebKitContextMenu* menu) {
+  GList* items = g_list_copy(webkit_context_menu_get_items(menu));
+  for (GList* item = items; item; item = item->next) {
+    auto* entry = WEBKIT_CONTEXT_MENU_ITEM(item->data);
+    if (Holds(kNewWindowItems, webkit_context_menu_item_get_stock_action(entry))) webkit_context_menu_remove(menu, entry);
+  }
+  g_list_free(items);
+}
+
+}  // namespace kivo

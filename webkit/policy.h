@@ -1,0 +1,33 @@
+#pragma once
+
+// What a view lets the engine do with navigations, responses, new-window requests and the
+// page's context menu.
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+namespace kivo {
+
+// A navigation as the engine asks about it.
+struct NavigationRequest {
+  std::string uri;
+  bool user_gesture = false;  // a click or key of the user's, not the page's own script
+  bool sends_form = false;
+};
+NavigationRequest RequestOf(WebKitNavigationAction* action);
+
+// The scheme of an address the engine does not open itself, or null: such an address goes to
+// the desktop's program for it.
+const char* ForeignScheme(const std::string& uri);
+
+// Whether a page's request for a new window may open the address in the view: a web or
+// built-in page only, as a page could not open a file or data address itself.
+bool NewWindowMayOpen(const std::string& uri);
+
+// Whether the main page's response is a file to save rather than a page to show.
+bool IsDownload(WebKitResponsePolicyDecision* decision);
+
+// Takes out the items that would open another window: new windows open in the same view.
+void RemoveNewWindowItems(WebKitContextMenu* menu);
+
+}  // namespace kivo

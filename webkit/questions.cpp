@@ -1,0 +1,34 @@
+#include "webkit/questions.h"
+
+#include <glibmm/main.h>
+
+namespace kivo {
+
+Questions::Questions(Prompter& prompter, std::function<Gtk::Window*()> parent)
+    : prompter_(prompter), parent_(std::move(parent)) {}
+
+Questions::~Questions() { waiting_.disconnect(); }
+
+Answer Questions::Ask(const std::string& text, MessageIcon icon) {
+  if (open_) return Answer::No;
+  std::weak_ptr<bool> alive = alive_;
+  open_ = true;
+  const Answer answer = prompter_.MessageBox(Parent(), {text, "", MessageButtons::YesNo, icon, Answer::No});
+  if (!alive.expired()) open_ = false;
+  return answer;
+}
+
+bool Questions::AskLater(std::string text, MessageIcon icon, std::function<void(Answer)> answered) {
+  if (Busy()) return false;
+  waiting_ = Glib::signal_idle().connect([this, text = std::move(text), icon, answered = std::move(answered)] {
+    // Copied out of the source, which the view going away during the box may destroy.
+    std::weak_ptr<bool> alive = alive_;
+    const auto then = answered;
+    const Answer answer = Ask(std::string(text), icon);
+    if (!alive.expired()) then(answer);
+    return false;
+  });
+  return true;
+}
+
+}  // namespace kivo

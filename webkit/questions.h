@@ -1,0 +1,47 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <sigc++/connection.h>
+
+#include "platform/prompts.h"
+
+namespace Gtk {
+class Window;
+}
+
+namespace kivo {
+
+// The questions one browser window puts to its user, one at a time: a page cannot stack
+// them. A question due while another is open or waiting is dropped, and so is one still
+// waiting when the window's view goes.
+class Questions {
+ public:
+  Questions(Prompter& prompter, std::function<Gtk::Window*()> parent);
+  ~Questions();
+  Questions(const Questions&) = delete;
+  Questions& operator=(const Questions&) = delete;
+
+  // Asks at once, inside the user's own action; No when another question is open.
+  Answer Ask(const std::string& text, MessageIcon icon = MessageIcon::Information);
+  // Asks once the engine's signal that made the question due has returned; `answered` runs
+  // with the answer unless the view has gone meanwhile. False when the question was dropped.
+  bool AskLater(std::string text, MessageIcon icon, std::function<void(Answer)> answered);
+  // A question is open or waiting.
+  bool Busy() const { return open_ || waiting_.connected(); }
+
+  Prompter& prompter() const { return prompter_; }
+  Gtk::Window* Parent() const { return parent_(); }
+
+ private:
+  Prompter& prompter_;
+  std::function<Gtk::Window*()> parent_;
+  sigc::connection waiting_;
+  bool open_ = false;
+  // Gone with this object: a box's nested loop may outlive the view that asked.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace kivo

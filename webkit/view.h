@@ -1,0 +1,64 @@
+#pragma once
+
+#include <sigc++/trackable.h>
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+#include "web/web_view.h"
+#include "webkit/engine_state.h"
+#include "webkit/load_state.h"
+#include "webkit/page_commands.h"
+#include "webkit/questions.h"
+
+namespace kivo {
+
+struct ViewSignals;
+
+// A web view of the engine: owns its WebKitWebView and hands the engine's signals to the
+// parts that decide about them.
+class WebKitView : public WebView, public sigc::trackable {
+ public:
+  // `related`, when given, is a view whose web process this one takes over.
+  WebKitView(WebEngine::State& engine, WebKitWebView* related);
+  ~WebKitView() override;
+
+  Gtk::Widget& widget() override { return *widget_; }
+  void Navigate(const std::string& address) override;
+  void GoBack() override;
+  void GoForward() override;
+  void GoHome() override;
+  void Stop() override;
+  void Refresh() override;
+  std::string LocationURL() const override { return location_; }
+  bool Loading() const override { return webkit_web_view_is_loading(view_); }
+  void Find() override { finder_.Find(); }
+  void FindNext() override { finder_.Next(); }
+  void FindPrevious() override { finder_.Previous(); }
+  double ZoomLevel() const override { return webkit_web_view_get_zoom_level(view_); }
+  void SetZoomLevel(double level) override { webkit_web_view_set_zoom_level(view_, level); }
+  void Print() override { PrintPage(view_, TopWindow()); }
+
+ private:
+  friend struct ViewSignals;
+
+  Gtk::Window* TopWindow() const;
+  void SetStatus(const std::string& text);
+  void ShowErrorPage(const std::string& uri, const std::string& reason);
+  // Hands an address the engine cannot open to the desktop's program for it, after asking.
+  void OpenElsewhere(const std::string& uri, const std::string& scheme);
+  void AskAboutCertificate(const std::string& uri, GTlsCertificate* certificate, GTlsCertificateFlags errors);
+  void DownloadStarted(Download& download);
+
+  WebEngine::State& engine_;
+  WebKitWebView* view_;
+  Gtk::Widget* widget_ = nullptr;
+  Questions questions_;
+  Finder finder_;
+  LoadState load_;
+  std::string location_;
+  std::string status_;
+  bool over_link_ = false;
+};
+
+}  // namespace kivo
