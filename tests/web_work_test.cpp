@@ -1,6 +1,7 @@
 // The browser's everyday work on the real engine: downloads, failed loads, Stop, untrusted
 // certificates, forms sent again and addresses for other programs.
 #include <gdk/gdkkeysyms.h>
+#include <giomm/appinfo.h>
 #include <gtest/gtest.h>
 #include <webkit2/webkit2.h>
 
@@ -222,6 +223,16 @@ TEST_F(WebWorkTest, AnAddressNoProgramOpensLeavesThePage) {
   EXPECT_TRUE(prompter.asked.empty());
 }
 
+TEST_F(WebWorkTest, OnlyTheProgramsATestInstallsOpenOtherAddresses) {
+  for (const auto& program : Gio::AppInfo::get_all()) {
+    EXPECT_EQ(program->get_id().rfind("kivo-test-", 0), 0u) << program->get_id();
+  }
+  Form1& w = OpenHome();
+  Go(w, "ftp://b");
+  EXPECT_TRUE(Says(w, "No program on this computer opens ftp://b"));
+  EXPECT_TRUE(prompter.asked.empty());
+}
+
 TEST_F(WebWorkTest, ThePagesOwnKeysFindAndZoom) {
   Form1& w = OpenHome();
   Go(w, server.Url("/words"));
@@ -295,6 +306,28 @@ TEST_F(CertificateTest, YesOpensTheSiteWhileTheProgramRuns) {
   Go(w, secure.Url("/other"));
   ASSERT_TRUE(Loaded(w, secure.Url("/other")));
   EXPECT_EQ(prompter.asked.size(), 1u);
+}
+
+// A second site's question due while the first is open is dropped, and the site counts as not
+// asked: the next time the user goes there, the question comes.
+TEST_F(CertificateTest, AHostIsAnsweredOnlyWhenTheUserAnswered) {
+  Form1& w = OpenHome();
+  const std::string other = "https://localhost:" + secure.Url("/").substr(secure.Url("").rfind(':') + 1);
+  prompter.answers = {Answer::No, Answer::Yes};
+  prompter.while_asking = [&] {
+    if (prompter.asked.size() != 1) return;
+    w.WebBrowser1->Navigate(other);
+    EXPECT_TRUE(RunUntil([&] { return w.Text1.get_text().find("Cannot open " + other) == 0; }, kLoadTimeout));
+  };
+  Go(w, secure.Url("/"));
+  ASSERT_TRUE(RunUntil([&] { return prompter.asked.size() == 1 && Title(w) == "Cannot open the page"; }, kLoadTimeout));
+  test::RunFor(300);
+  ASSERT_EQ(prompter.asked.size(), 1u);
+
+  Go(w, other);
+  ASSERT_TRUE(Loaded(w, other));
+  ASSERT_EQ(prompter.asked.size(), 2u);
+  EXPECT_NE(prompter.asked[1].text.find("The certificate of localhost cannot be trusted"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,120 @@
+// What the status line and the progress bar say for sequences of the engine's load events.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "webkit/load_state.h"
+
+namespace kivo {
+namespace {
+
+using Step = std::function<void(LoadState&)>;
+
+Step Navigating(std::string uri, bool form = false) {
+  return [=](LoadState& s) { s.Navigating(uri, form); };
+}
+Step Started(std::string uri) {
+  return [=](LoadState& s) { s.Started(uri); };
+}
+Step Redirected(std::string uri) {
+  return [=](LoadState& s) { s.Redirected(uri); };
+}
+Step Committed(std::string uri) {
+  return [=](LoadState& s) { s.Committed(uri); };
+}
+Step Finished(bool newer = false) {
+  return [=](LoadState& s) { s.Finished(newer); };
+}
+Step Failed(std::string uri, std::string reason) {
+  return [=](LoadState& s) { s.Failed(uri, reason); };
+}
+Step Stopping() {
+  return [](LoadState& s) { s.Stopping(true); };
+}
+Step ProcessEnded() {
+  return [](LoadState& s) { s.ProcessEnded(false); };
+}
+
+std::vector<Step> Redirects(int count, const std::string& uri) {
+  return std::vector<Step>(count, Redirected(uri));
+}
+
+struct LoadCase {
+  const char* name;
+  std::vector<Step> steps;
+  std::vector<std::string> statuses;
+  std::vector<std::string> error_pages;  // "address: reason"
+  int progress_ends;
+};
+
+const std::string kA = "http://a.test/";
+
+std::vector<LoadCase> Cases() {
+  std::vector<Step> loop{Started(kA)};
+  for (const Step& step : Redirects(LoadState::kEngineRedirectLimit, kA)) loop.push_back(step);
+  loop.push_back(Failed(kA, "too many redirects"));
+  return {
+      {"a load ends in Done", {Started(kA), Committed(kA), Finished()}, {"Opening page " + kA + "...", "Done"}, {}, 1},
+      {"a followed link names its target, not the page left",
+       {Navigating("http://b.test/"), Started(kA), Committed("http://b.test/"), Finished()},
+       {"Opening page http://b.test/...", "Done"}, {}, 1},
+      {"stopped", {Started(kA), Stopping(), Finished()}, {"Opening page " + kA + "...", "Stopped"}, {}, 1},
+      {"the end of a replaced load says nothing", {Started(kA), Finished(true)}, {"Opening page " + kA + "..."}, {}, 0},
+      {"a failure keeps its reason through its error page",
+       {Started(kA), Failed(kA, "refused"), Finished(), Started(kA), Committed(kA), Finished()},
+       {"Opening page " + kA + "...", "Cannot open " + kA + ": refused"}, {kA + ": refused"}, 2},
+      {"a redirect loop is named",
+       loop,
+       [] {
+         std::vector<std::string> said{"Opening page " + kA + "..."};
+         for (int i = 0; i < LoadState::kEngineRedirectLimit; ++i) said.push_back("Redirecting to " + kA + "...");
+         said.push_back("Cannot open " + kA + ": " + kRedirectLoop);
+         return said;
+       }(),
+       {kA + ": " + kRedirectLoop}, 0},
+      {"a blank page for a port the engine keeps closed is a failure",
+       {Started("http://a.test:1/"), Committed("about:blank")},
+       {"Opening page http://a.test:1/...", "Cannot open http://a.test:1/: " + std::string(kRestrictedPort)},
+       {"http://a.test:1/: " + std::string(kRestrictedPort)}, 0},
+      {"a site on a port of its own that redirects to a blank page is no failure",
+       {Started("http://a.test:8080/x"), Redirected("about:blank"), Committed("about:blank"), Finished()},
+       {"Opening page http://a.test:8080/x...", "Redirecting to about:blank...", "Done"}, {}, 1},
+      {"the end of the page's process ends the load",
+       {Started(kA), ProcessEnded(), Finished()},
+       {"Opening page " + kA + "...", "The page stopped working. Press Refresh."}, {}, 2},
+  };
+}
+
+TEST(LoadState, EachLoadEndsInOneTruthfulState) {
+  for (const LoadCase& row : Cases()) {
+    SCOPED_TRACE(row.name);
+    LoadState state;
+    std::vector<std::string> statuses, error_pages;
+    int progress_ends = 0;
+    state.StatusChange.connect([&](const std::string& text) { statuses.push_back(text); });
+    state.ErrorPageDue.connect(
+        [&](const std::string& uri, const std::string& reason) { error_pages.push_back(uri + ": " + reason); });
+    state.ProgressEnd.connect([&] { ++progress_ends; });
+    for (const Step& step : row.steps) step(state);
+    EXPECT_EQ(statuses, row.statuses);
+    EXPECT_EQ(error_pages, row.error_pages);
+    EXPECT_EQ(progress_ends, row.progress_ends);
+  }
+}
+
+TEST(LoadState, RefreshKnowsAFormResultAndAnEndedProcess) {
+  LoadState state;
+  for (const Step& step : {Navigating(kA, true), Started(kA), Committed(kA), Finished()}) step(state);
+  EXPECT_TRUE(state.PageFromForm());
+  for (const Step& step : {Navigating(kA), Started(kA), Committed(kA), Finished()}) step(state);
+  EXPECT_FALSE(state.PageFromForm());
+  ProcessEnded()(state);
+  EXPECT_TRUE(state.ProcessGone());
+  Started(kA)(state);
+  EXPECT_FALSE(state.ProcessGone());
+}
+
+}  // namespace
+}  // namespace kivo
