@@ -1,5 +1,6 @@
 // The browser window on the real engine, against pages served on the loopback interface.
 #include <gtest/gtest.h>
+#include <gdk/gdkkeysyms.h>
 #include <gdkmm/seat.h>
 #include <webkit2/webkit2.h>
 
@@ -94,6 +95,22 @@ TEST_F(EngineTest, BrowsesPagesAndFollowsTheLocation) {
   w.Command9.clicked();
   ASSERT_TRUE(Loaded(w, server.Url("/two")));
   ExpectProgressInBounds(w);
+}
+
+// The browser's own navigation keys reach it before the page, which takes arrow keys itself.
+TEST_F(EngineTest, AltLeftAndAltRightStepThroughTheHistoryFromThePage) {
+  Form1& w = OpenHome();
+  Go(w, server.Url("/one"));
+  ASSERT_TRUE(Loaded(w, server.Url("/one")));
+  Go(w, server.Url("/two"));
+  ASSERT_TRUE(Loaded(w, server.Url("/two")));
+  w.present();
+  w.WebBrowser1->widget().grab_focus();
+  ASSERT_TRUE(RunUntil([&] { return w.is_active() && w.WebBrowser1->widget().has_focus(); }));
+  test::PressKey(w, GDK_KEY_Left, Gdk::MOD1_MASK);
+  ASSERT_TRUE(Loaded(w, server.Url("/one")));
+  test::PressKey(w, GDK_KEY_Right, Gdk::MOD1_MASK);
+  ASSERT_TRUE(Loaded(w, server.Url("/two")));
 }
 
 TEST_F(EngineTest, SurvivesTheEndOfItsWebProcess) {

@@ -70,7 +70,7 @@ TEST_F(WarmViewTest, TheNextWindowTakesOverTheOneProcessWarmingStarted) {
 
 TEST_F(WarmViewTest, AWarmViewNoWindowTakesIsLetGoWithItsProcess) {
   ASSERT_TRUE(RunUntil([] { return WebProcesses().empty(); }, kLoadTimeout));
-  WebEngine short_lived(prompter, std::chrono::milliseconds(500));
+  WebEngine short_lived(prompter, {.warm_view_lifetime = std::chrono::milliseconds(500)});
   short_lived.Warm();
   ASSERT_TRUE(RunUntil([] { return !WebProcesses().empty(); }, kLoadTimeout));
   EXPECT_TRUE(RunUntil([] { return WebProcesses().empty(); }, kLoadTimeout)) << "a process is kept warm";
@@ -78,7 +78,7 @@ TEST_F(WarmViewTest, AWarmViewNoWindowTakesIsLetGoWithItsProcess) {
 
 TEST_F(WarmViewTest, AnEngineGoneBeforeItsWarmViewsTimeIsUpLeavesNothingBehind) {
   {
-    WebEngine short_lived(prompter, std::chrono::milliseconds(100));
+    WebEngine short_lived(prompter, {.warm_view_lifetime = std::chrono::milliseconds(100)});
     short_lived.Warm();
   }
   // Past the lifetime: a timeout left behind would reach the freed engine now.

@@ -52,6 +52,12 @@ std::optional<PageCommand> PageCommandForKey(guint keyval, GdkModifierType state
   return std::nullopt;
 }
 
+std::optional<PageCommand> BrowserCommandForKey(guint keyval, GdkModifierType state) {
+  const auto command = PageCommandForKey(keyval, state);
+  if (command == PageCommand::Back || command == PageCommand::Forward) return command;
+  return std::nullopt;
+}
+
 std::optional<PageCommand> PageCommandForButton(guint button) {
   if (button == 8) return PageCommand::Back;
   if (button == 9) return PageCommand::Forward;

@@ -13,6 +13,10 @@ enum class PageCommand { Refresh, Back, Forward, Stop, Find, FindNext, FindPrevi
 // Alt count; Shift is no matter for the zoom keys, whose characters may need it.
 std::optional<PageCommand> PageCommandForKey(guint keyval, GdkModifierType state);
 
+// The command for a key that belongs to the browser, not the page: it runs before the page
+// sees the key, as the page takes some of these keys itself (arrows scroll).
+std::optional<PageCommand> BrowserCommandForKey(guint keyval, GdkModifierType state);
+
 // The command for a mouse button pressed over the page: the back and forward buttons.
 std::optional<PageCommand> PageCommandForButton(guint button);
 

@@ -24,23 +24,28 @@ void WebView::RunPageCommand(PageCommand command) {
   }
 }
 
+bool WebView::RunIfAny(std::optional<PageCommand> command) {
+  if (!command) return false;
+  RunPageCommand(*command);
+  return true;
+}
+
 void WebView::ConnectPageInput(Gtk::Widget& page) {
   page.add_events(Gdk::KEY_PRESS_MASK | Gdk::BUTTON_PRESS_MASK | Gdk::SCROLL_MASK | Gdk::SMOOTH_SCROLL_MASK);
+  page.signal_key_press_event().connect(
+      [this](GdkEventKey* event) {
+        return RunIfAny(BrowserCommandForKey(event->keyval, static_cast<GdkModifierType>(event->state)));
+      },
+      false);
   // After the view's own handling: a key reaches this only when the page did not take it.
   page.signal_key_press_event().connect(
       [this](GdkEventKey* event) {
-        auto command = PageCommandForKey(event->keyval, static_cast<GdkModifierType>(event->state));
-        if (!command) return false;
-        RunPageCommand(*command);
-        return true;
+        return RunIfAny(PageCommandForKey(event->keyval, static_cast<GdkModifierType>(event->state)));
       },
       true);
   page.signal_button_press_event().connect(
       [this](GdkEventButton* event) {
-        auto command = event->type == GDK_BUTTON_PRESS ? PageCommandForButton(event->button) : std::nullopt;
-        if (!command) return false;
-        RunPageCommand(*command);
-        return true;
+        return RunIfAny(event->type == GDK_BUTTON_PRESS ? PageCommandForButton(event->button) : std::nullopt);
       },
       false);
   page.signal_scroll_event().connect(

@@ -72,6 +72,9 @@ class WebView {
   void ConnectPageInput(Gtk::Widget& page);
 
  private:
+  // Runs the command if there is one; whether there was.
+  bool RunIfAny(std::optional<PageCommand> command);
+
   float width_ = 0;
   float height_ = 0;
 };

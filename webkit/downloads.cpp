@@ -47,6 +47,12 @@ std::string EnginesTemporary(const std::string& destination) { return destinatio
 
 }  // namespace
 
+std::string Grouped(std::uint64_t number) {
+  std::string digits = std::to_string(number);
+  for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3) digits.insert(at, ",");
+  return digits;
+}
+
 Download::Download(Downloads& owner, WebKitDownload* download)
     : owner_(owner), download_(WEBKIT_DOWNLOAD(g_object_ref(download))), name_(SuggestedName(nullptr, download)) {
   g_signal_connect(download_, "decide-destination", G_CALLBACK(OnDecideDestination), this);
@@ -150,9 +156,16 @@ void Download::OnReceivedData(WebKitDownload* download, guint64, Download* self)
 
 void Download::OnFailed(WebKitDownload*, GError* error, Download* self) { self->Fail(FailureReason(error)); }
 
-void Download::OnFinished(WebKitDownload*, Download* self) {
+void Download::OnFinished(WebKitDownload* download, Download* self) {
   self->ask_.disconnect();
   self->ended_ = true;
+  // The engine calls a download finished when the connection closes, however much came.
+  WebKitURIResponse* response = webkit_download_get_response(download);
+  const guint64 promised = response ? webkit_uri_response_get_content_length(response) : 0;
+  const guint64 received = webkit_download_get_received_data_length(download);
+  if (promised > 0 && received < promised) {
+    self->Fail("the connection ended after " + Grouped(received) + " of " + Grouped(promised) + " bytes");
+  }
   if (!self->asking_) self->End();
 }
 

@@ -5,6 +5,7 @@
 #include <sigc++/trackable.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <string>
@@ -14,6 +15,9 @@
 namespace kivo {
 
 class Downloads;
+
+// A count of bytes as people read it: 1,000,000.
+std::string Grouped(std::uint64_t number);
 
 // One download. It is written to a temporary file beside the place the user chose and renamed
 // over it only once complete, so a file already there is never emptied or lost by a download

@@ -1,5 +1,10 @@
 #include "webkit/engine.h"
 
+#include <glibmm/miscutils.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "web/addresses.h"
@@ -15,6 +20,30 @@ void OnDownloadStarted(WebKitWebContext*, WebKitDownload* download, WebEngine::S
   engine->downloads.Start(download);
 }
 
+// A context whose pages' processes are ended when they pass the memory limit, and whose
+// website data, cookies too, outlives the program. The folders are the ones the engine chose
+// itself for the program before cookies were kept, so site storage saved then stays.
+WebKitWebContext* NewContext(const EngineSettings& settings) {
+  const std::string data = Glib::build_filename(Glib::get_user_data_dir(), "kivo-browser");
+  const std::string cache = Glib::build_filename(Glib::get_user_cache_dir(), "kivo-browser");
+  g_autoptr(WebKitWebsiteDataManager) data_manager = webkit_website_data_manager_new(
+      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+  WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_memory_limit(
+      memory, settings.memory_limit_mib ? settings.memory_limit_mib : DefaultMemoryLimit());
+  webkit_memory_pressure_settings_set_poll_interval(memory, settings.memory_check_interval.count() / 1000.0);
+  // Ended at the limit itself; below it the engine frees what it can.
+  webkit_memory_pressure_settings_set_kill_threshold(memory, 1.0);
+  auto* context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data_manager,
+                                                  "memory-pressure-settings", memory, nullptr));
+  webkit_memory_pressure_settings_free(memory);
+  // Session cookies still end with the program.
+  const std::string cookies = Glib::build_filename(data, "cookies.sqlite");
+  webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(context), cookies.c_str(),
+                                               WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  return context;
+}
+
 void Destroy(WebKitWebView* view) {
   if (!view) return;
   gtk_widget_destroy(GTK_WIDGET(view));
@@ -23,10 +52,17 @@ void Destroy(WebKitWebView* view) {
 
 }  // namespace
 
-WebEngine::State::State(Prompter& prompter, std::chrono::milliseconds warm_view_lifetime)
+unsigned DefaultMemoryLimit() {
+  constexpr std::uint64_t kMiB = 1024 * 1024, kMost = 4096;
+  const long pages = sysconf(_SC_PHYS_PAGES), page_size = sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || page_size <= 0) return kMost;
+  return static_cast<unsigned>(std::min<std::uint64_t>(kMost, static_cast<std::uint64_t>(pages) * page_size / kMiB / 4));
+}
+
+WebEngine::State::State(Prompter& prompter, const EngineSettings& settings)
     : prompter(prompter),
-      context(webkit_web_context_new()),
-      warm_view_lifetime(warm_view_lifetime),
+      context(NewContext(settings)),
+      warm_view_lifetime(settings.warm_view_lifetime),
       downloads(prompter) {
   webkit_web_context_set_sandbox_enabled(context, TRUE);
   webkit_web_context_register_uri_scheme(context, "kivo", ServeBuiltInPage, nullptr, nullptr);
@@ -45,8 +81,8 @@ WebKitWebView* WebEngine::State::TakeWarmView() {
   return std::exchange(warm_view, nullptr);
 }
 
-WebEngine::WebEngine(Prompter& prompter, std::chrono::milliseconds warm_view_lifetime)
-    : state_(std::make_unique<State>(prompter, warm_view_lifetime)) {}
+WebEngine::WebEngine(Prompter& prompter, EngineSettings settings)
+    : state_(std::make_unique<State>(prompter, settings)) {}
 WebEngine::~WebEngine() = default;
 
 void WebEngine::Warm() {

@@ -8,16 +8,29 @@
 
 namespace kivo {
 
-// The program's web engine on WebKitGTK: its own web context (the web process sandbox on, the
-// built-in pages under the "kivo" scheme), its downloads and what the user has decided about
-// untrusted certificates while the program runs. Made once and handed to the views; it must
-// outlive them. Questions and save dialogs go through `prompter`.
+// How the engine runs; tests shorten the times and lower the limit.
+struct EngineSettings {
+  // How long a warm view waits for a window to take it over before it is let go.
+  std::chrono::milliseconds warm_view_lifetime{5000};
+  // The most memory a page's process may use before it is ended; 0 for a share of this
+  // machine's memory (see DefaultMemoryLimit).
+  unsigned memory_limit_mib = 0;
+  // How often a page's process checks its memory use.
+  std::chrono::milliseconds memory_check_interval{1000};
+};
+
+// A quarter of this machine's memory, at most 4 GiB: a page cannot take the memory other
+// programs need.
+unsigned DefaultMemoryLimit();
+
+// The program's web engine on WebKitGTK: its own web context (the web process sandbox on, a
+// memory limit for each page's process, website data kept on disk, the built-in pages under
+// the "kivo" scheme), its downloads and what the user has decided about untrusted
+// certificates while the program runs. Made once and handed to the views; it must outlive
+// them. Questions and save dialogs go through `prompter`.
 class WebEngine {
  public:
-  // How long a warm view waits for a window to take it over before it is let go.
-  static constexpr std::chrono::milliseconds kWarmViewLifetime{5000};
-
-  explicit WebEngine(Prompter& prompter, std::chrono::milliseconds warm_view_lifetime = kWarmViewLifetime);
+  explicit WebEngine(Prompter& prompter, EngineSettings settings = {});
   ~WebEngine();
   WebEngine(const WebEngine&) = delete;
   WebEngine& operator=(const WebEngine&) = delete;

@@ -14,7 +14,7 @@
 namespace kivo {
 
 struct WebEngine::State {
-  State(Prompter& prompter, std::chrono::milliseconds warm_view_lifetime);
+  State(Prompter& prompter, const EngineSettings& settings);
   ~State();
 
   // The warm view, no longer warm: the caller owns it. Null when there is none.

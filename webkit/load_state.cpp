@@ -79,7 +79,7 @@ void LoadState::Stopping(bool loading) {
 
 void LoadState::ProcessEnded(bool out_of_memory) {
   process_ended_ = true;
-  EndedAsSaid(out_of_memory ? "The page used too much memory. Press Refresh."
+  EndedAsSaid(out_of_memory ? "The page used too much memory and was stopped. Press Refresh."
                             : "The page stopped working. Press Refresh.");
   ProgressEnd.emit();
 }

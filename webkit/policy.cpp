@@ -40,7 +40,7 @@ NavigationRequest RequestOf(WebKitNavigationAction* action) {
   const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
   const char* method = request ? webkit_uri_request_get_http_method(request) : nullptr;
   return {uri ? uri : "", webkit_navigation_action_is_user_gesture(action) != FALSE,
-          method && g_ascii_strcasecmp(method, "POST") == 0};
+          method && g_ascii_strcasecmp(method, "POST") == 0, webkit_navigation_action_is_redirect(action) != FALSE};
 }
 
 const char* ForeignScheme(const std::string& uri) {

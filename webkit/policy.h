@@ -13,6 +13,7 @@ struct NavigationRequest {
   std::string uri;
   bool user_gesture = false;  // a click or key of the user's, not the page's own script
   bool sends_form = false;
+  bool redirect = false;  // the server sent the navigation on
 };
 NavigationRequest RequestOf(WebKitNavigationAction* action);
 

@@ -18,8 +18,10 @@ Answer Questions::Ask(const std::string& text, MessageIcon icon) {
   return answer;
 }
 
-bool Questions::AskLater(std::string text, MessageIcon icon, std::function<void(Answer)> answered) {
-  if (Busy()) return false;
+bool Questions::AskLater(std::uint64_t action, std::string text, MessageIcon icon,
+                         std::function<void(Answer)> answered) {
+  if (Busy() || action == 0 || action == asked_for_) return false;
+  asked_for_ = action;
   waiting_ = Glib::signal_idle().connect([this, text = std::move(text), icon, answered = std::move(answered)] {
     // Copied out of the source, which the view going away during the box may destroy.
     std::weak_ptr<bool> alive = alive_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,7 +17,8 @@ namespace kivo {
 
 // The questions one browser window puts to its user, one at a time: a page cannot stack
 // them. A question due while another is open or waiting is dropped, and so is one still
-// waiting when the window's view goes.
+// waiting when the window's view goes. A page's own doing asks nothing: a question comes from
+// something the user did (a click, a key, a typed address, a command), at most one for each.
 class Questions {
  public:
   Questions(Prompter& prompter, std::function<Gtk::Window*()> parent);
@@ -26,9 +28,15 @@ class Questions {
 
   // Asks at once, inside the user's own action; No when another question is open.
   Answer Ask(const std::string& text, MessageIcon icon = MessageIcon::Information);
-  // Asks once the engine's signal that made the question due has returned; `answered` runs
-  // with the answer unless the view has gone meanwhile. False when the question was dropped.
-  bool AskLater(std::string text, MessageIcon icon, std::function<void(Answer)> answered);
+  // The user acted on the window's page or gave it a command: a new action begins.
+  void UserActed() { ++actions_; }
+  // The action under way; 0 is the page's own doing.
+  std::uint64_t Action() const { return actions_; }
+
+  // Asks, for the user's `action`, once the engine's signal that made the question due has
+  // returned; `answered` runs with the answer unless the view has gone meanwhile. False when
+  // the question was dropped.
+  bool AskLater(std::uint64_t action, std::string text, MessageIcon icon, std::function<void(Answer)> answered);
   // A question is open or waiting.
   bool Busy() const { return open_ || waiting_.connected(); }
 
@@ -40,6 +48,8 @@ class Questions {
   std::function<Gtk::Window*()> parent_;
   sigc::connection waiting_;
   bool open_ = false;
+  std::uint64_t actions_ = 1;
+  std::uint64_t asked_for_ = 0;  // the action the last question came from
   // Gone with this object: a box's nested loop may outlive the view that asked.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -87,6 +87,11 @@ struct ViewSignals {
         webkit_policy_decision_ignore(decision);
         return TRUE;
       }
+      // A load the user asked for, through the window or the page, may bring one question.
+      if (!request.redirect) {
+        const bool users = std::exchange(self->commanded_load_, false) || request.user_gesture;
+        self->loading_for_ = users ? self->questions_.Action() : 0;
+      }
       self->load_.Navigating(request.uri, request.sends_form);
     } else if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE &&
                IsDownload(WEBKIT_RESPONSE_POLICY_DECISION(decision))) {
@@ -172,6 +177,9 @@ WebKitView::WebKitView(WebEngine::State& engine, WebKitWebView* related)
   load_.ProgressEnd.connect([this] { ProgressChange.emit(-1, kProgressScale); });
   load_.ErrorPageDue.connect(sigc::mem_fun(*this, &WebKitView::ShowErrorPage));
   engine_.downloads.Started.connect(sigc::mem_fun(*this, &WebKitView::DownloadStarted));
+  // Before the page's own handling, which may take the event.
+  widget_->signal_button_press_event().connect([this](GdkEventButton*) { return UserActed(); }, false);
+  widget_->signal_key_press_event().connect([this](GdkEventKey*) { return UserActed(); }, false);
   ConnectPageInput(*widget_);
 }
 
@@ -181,29 +189,46 @@ WebKitView::~WebKitView() {
   g_object_unref(view_);
 }
 
+bool WebKitView::UserActed() {
+  questions_.UserActed();
+  return false;
+}
+
+// Each command is an action of the user's, and the load it starts is theirs.
+void WebKitView::Commanded(void (*load)(WebKitWebView*)) {
+  questions_.UserActed();
+  commanded_load_ = true;
+  load(view_);
+}
+
 void WebKitView::Navigate(const std::string& address) {
   const auto uri = LoadableAddress(address, PathExists);
   if (!uri) return;
+  questions_.UserActed();
   if (const char* scheme = ForeignScheme(*uri)) {
     OpenElsewhere(*uri, scheme);
     return;
   }
+  commanded_load_ = true;
   webkit_web_view_load_uri(view_, uri->c_str());
 }
 
 void WebKitView::GoBack() {
   if (!webkit_web_view_can_go_back(view_)) throw WebViewRefused("There is no earlier page.");
-  webkit_web_view_go_back(view_);
+  Commanded(webkit_web_view_go_back);
 }
 
 void WebKitView::GoForward() {
   if (!webkit_web_view_can_go_forward(view_)) throw WebViewRefused("There is no later page.");
-  webkit_web_view_go_forward(view_);
+  Commanded(webkit_web_view_go_forward);
 }
 
-void WebKitView::GoHome() { webkit_web_view_load_uri(view_, kBlankPage); }
+void WebKitView::GoHome() {
+  Commanded([](WebKitWebView* view) { webkit_web_view_load_uri(view, kBlankPage); });
+}
 
 void WebKitView::Stop() {
+  questions_.UserActed();
   load_.Stopping(webkit_web_view_is_loading(view_));
   webkit_web_view_stop_loading(view_);
 }
@@ -215,9 +240,9 @@ void WebKitView::Refresh() {
   // After its web process has ended the view would reload an older page: load the last
   // address shown instead.
   if (load_.ProcessGone() && !location_.empty()) {
-    webkit_web_view_load_uri(view_, location_.c_str());
+    Navigate(location_);
   } else {
-    webkit_web_view_reload(view_);
+    Commanded(webkit_web_view_reload);
   }
 }
 
@@ -240,8 +265,8 @@ void WebKitView::OpenElsewhere(const std::string& uri, const std::string& scheme
     SetStatus("No program on this computer opens " + uri);
     return;
   }
-  questions_.AskLater("Open " + uri + " with " + program->get_display_name() + "?", MessageIcon::Information,
-                      [this, uri](Answer answer) {
+  questions_.AskLater(questions_.Action(), "Open " + uri + " with " + program->get_display_name() + "?",
+                      MessageIcon::Information, [this, uri](Answer answer) {
                         if (answer != Answer::Yes) return;
                         try {
                           Gio::AppInfo::launch_default_for_uri(uri);
@@ -252,7 +277,8 @@ void WebKitView::OpenElsewhere(const std::string& uri, const std::string& scheme
 }
 
 // Each host is asked about until the user answers; No holds while the program runs, Yes is
-// the context's to remember. A question due while another is open fails at once.
+// the context's to remember. A load the page made by itself, or a question due while another
+// is open, fails at once.
 void WebKitView::AskAboutCertificate(const std::string& uri, GTlsCertificate* certificate,
                                      GTlsCertificateFlags errors) {
   const std::string host = HostOf(uri);
@@ -261,7 +287,7 @@ void WebKitView::AskAboutCertificate(const std::string& uri, GTlsCertificate* ce
   const bool asking =
       !engine_.certificates_refused.contains(host) &&
       questions_.AskLater(
-          "The certificate of " + host + " cannot be trusted: " + CertificateReason(errors) +
+          loading_for_, "The certificate of " + host + " cannot be trusted: " + CertificateReason(errors) +
               ". Someone may be pretending to be this site. Open it anyway?",
           MessageIcon::Warning, [this, uri, host, reason, held](Answer answer) {
             if (answer != Answer::Yes) {

@@ -42,6 +42,8 @@ class WebKitView : public WebView, public sigc::trackable {
  private:
   friend struct ViewSignals;
 
+  bool UserActed();
+  void Commanded(void (*load)(WebKitWebView*));
   Gtk::Window* TopWindow() const;
   void SetStatus(const std::string& text);
   void ShowErrorPage(const std::string& uri, const std::string& reason);
@@ -59,6 +61,8 @@ class WebKitView : public WebView, public sigc::trackable {
   std::string location_;
   std::string status_;
   bool over_link_ = false;
+  bool commanded_load_ = false;    // the next navigation is one the window asked for
+  std::uint64_t loading_for_ = 0;  // the user's action the load under way serves, or 0
 };
 
 }  // namespace kivo

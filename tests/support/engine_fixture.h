@@ -4,6 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "browser/browser_window.h"
@@ -51,19 +52,30 @@ class EngineFixture : public testing::Test {
 
   // Runs a script in the page and waits until it has run.
   static testing::AssertionResult RunScript(Form1& w, const std::string& script) {
-    auto done = std::make_shared<bool>(false);
+    std::optional<std::string> result = Evaluate(w, script);
+    if (result) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "the script did not finish: " << script;
+  }
+
+  // The value of a script run in the page, as text; nothing when it did not finish.
+  static std::optional<std::string> Evaluate(Form1& w, const std::string& script) {
+    auto result = std::make_shared<std::optional<std::string>>();
     webkit_web_view_evaluate_javascript(
         EngineView(w), script.c_str(), -1, nullptr, nullptr, nullptr,
-        [](GObject* view, GAsyncResult* result, gpointer data) {
-          std::unique_ptr<std::shared_ptr<bool>> flag(static_cast<std::shared_ptr<bool>*>(data));
-          if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr)) {
+        [](GObject* view, GAsyncResult* async, gpointer data) {
+          std::unique_ptr<std::shared_ptr<std::optional<std::string>>> held(
+              static_cast<std::shared_ptr<std::optional<std::string>>*>(data));
+          std::string text = "<failed>";
+          if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), async, nullptr)) {
+            g_autofree char* printed = jsc_value_to_string(value);
+            text = printed ? printed : "";
             g_object_unref(value);
           }
-          **flag = true;
+          **held = text;
         },
-        new std::shared_ptr<bool>(done));
-    if (RunUntil([&] { return *done; }, kLoadTimeout)) return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "the script did not finish: " << script;
+        new std::shared_ptr<std::optional<std::string>>(result));
+    RunUntil([&] { return result->has_value(); }, kLoadTimeout);
+    return *result;
   }
 
   static std::string Title(Form1& w) {

@@ -16,29 +16,39 @@ struct LoopbackServer::Impl {
   bool tls = false;
   std::vector<guint> delayed;  // answers still to come
 
+  // Writes the bytes as the whole answer and hangs up.
+  static void AnswerRaw(SoupServerMessage* message, const std::string& bytes) {
+    GIOStream* connection = soup_server_message_steal_connection(message);
+    g_output_stream_write_all(g_io_stream_get_output_stream(connection), bytes.data(), bytes.size(), nullptr,
+                              nullptr, nullptr);
+    g_io_stream_close(connection, nullptr, nullptr);
+    g_object_unref(connection);
+  }
+
   static void Answer(SoupServerMessage* message, const Page& page) {
     if (!page.redirect.empty()) {
       soup_server_message_set_redirect(message, 302, page.redirect.c_str());
       return;
     }
+    if (!page.raw.empty()) return AnswerRaw(message, page.raw);
     if (page.cut_off) {
       // Headers promising far more than comes, the body, and then the connection closes.
-      GIOStream* connection = soup_server_message_steal_connection(message);
-      const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: " + page.content_type +
-                               (page.disposition.empty() ? "" : "\r\nContent-Disposition: " + page.disposition) +
-                               "\r\nContent-Length: " + std::to_string(page.body.size() * 100 + 100000) +
-                               "\r\n\r\n" + page.body;
-      g_output_stream_write_all(g_io_stream_get_output_stream(connection), head.data(), head.size(), nullptr,
-                                nullptr, nullptr);
-      g_io_stream_close(connection, nullptr, nullptr);
-      g_object_unref(connection);
-      return;
+      return AnswerRaw(message, "HTTP/1.1 200 OK\r\nContent-Type: " + page.content_type +
+                                    (page.disposition.empty() ? "" : "\r\nContent-Disposition: " + page.disposition) +
+                                    "\r\nContent-Length: " + std::to_string(page.body.size() * 100 + 100000) +
+                                    "\r\n\r\n" + page.body);
     }
     SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
     if (!page.disposition.empty()) soup_message_headers_replace(headers, "Content-Disposition", page.disposition.c_str());
+    for (const auto& [name, value] : page.headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
+    std::string body = page.body;
+    if (page.shows_cookies) {
+      const char* cookie =
+          soup_message_headers_get_one(soup_server_message_get_request_headers(message), "Cookie");
+      body = "<html><head><title>" + std::string(cookie ? cookie : "none") + "</title></head><body></body></html>";
+    }
     soup_server_message_set_status(message, 200, nullptr);
-    soup_server_message_set_response(message, page.content_type.c_str(), SOUP_MEMORY_COPY, page.body.data(),
-                                     page.body.size());
+    soup_server_message_set_response(message, page.content_type.c_str(), SOUP_MEMORY_COPY, body.data(), body.size());
   }
 
   static void Handle(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer data) {

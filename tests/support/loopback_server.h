@@ -3,6 +3,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kivo::test {
 
@@ -17,6 +19,9 @@ struct Page {
   std::string redirect;     // a path to send the browser on to, instead of the body
   int delay_ms = 0;         // answers only after this long
   bool cut_off = false;     // promises more than the body, sends the body, then hangs up
+  std::string raw;          // when given, the whole answer as bytes, and then the server hangs up
+  std::vector<std::pair<std::string, std::string>> headers;  // further response headers
+  bool shows_cookies = false;  // the page's title is the Cookie header the request came with
 };
 
 // A web server on the loopback interface, run by the test's own event loop; over TLS with a

@@ -1,0 +1,129 @@
+// What the browser keeps for the user on the real engine: files a download would replace,
+// logins across restarts, and pages that play instead of failing.
+#include <gtest/gtest.h>
+#include <webkit2/webkit2.h>
+
+#include <set>
+
+#include "support/engine_fixture.h"
+#include "support/loopback_server.h"
+
+namespace kivo {
+namespace {
+
+using test::kLoadTimeout;
+using test::Page;
+using test::RunUntil;
+
+Page Raw(std::string bytes) {
+  Page page("");
+  page.raw = std::move(bytes);
+  return page;
+}
+
+Page WithCookies(std::vector<std::pair<std::string, std::string>> headers) {
+  Page page("<html><body>cookies set</body></html>");
+  page.headers = std::move(headers);
+  return page;
+}
+
+Page CookieEcho() {
+  Page page("");
+  page.shows_cookies = true;
+  return page;
+}
+
+// An MP3 file of about a second of silence: frames of 128 kbit/s at 44.1 kHz whose audio
+// data is all zero.
+std::string Silence() {
+  const std::string header{char(0xFF), char(0xFB), char(0x90), char(0x64)};
+  std::string frames;
+  for (int i = 0; i < 40; ++i) frames += header + std::string(413, '\0');
+  return frames;
+}
+
+Page Sound() {
+  Page page(Silence());
+  page.content_type = "audio/mpeg";
+  return page;
+}
+
+const std::string kAttachmentHead =
+    "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+    "Content-Disposition: attachment; filename=\"keep.bin\"\r\nConnection: close\r\n";
+
+class KeepingTest : public test::EngineFixture {
+ protected:
+  std::set<std::string> FolderNames() const {
+    const auto entries = downloads.Entries();
+    return {entries.begin(), entries.end()};
+  }
+
+  test::TempFolder downloads;
+  test::LoopbackServer server{{
+      {"/links", "<html><body>links</body></html>"},
+      {"/short.bin", Raw(kAttachmentHead + "Content-Length: 1000000\r\n\r\n" + std::string(1000, 'n'))},
+      {"/set", WithCookies({{"Set-Cookie", "login=kept; Max-Age=86400; Path=/"},
+                            {"Set-Cookie", "visit=once; Path=/"}})},
+      {"/show", CookieEcho()},
+      {"/silence.mp3", Sound()},
+
+  }};
+};
+
+// The server promises a million bytes, sends a thousand and hangs up; the engine calls that
+// finished.
+TEST_F(KeepingTest, ADownloadThatEndsEarlyFailsAndLeavesTheFileThere) {
+  Form1& w = OpenHome();
+  downloads.Write("keep.bin", "the user's own file");
+  prompter.save_paths = {downloads / "keep.bin"};
+  Go(w, server.Url("/short.bin"));
+  ASSERT_TRUE(RunUntil([&] { return w.Text1.get_text().find("Could not save") == 0; }, kLoadTimeout))
+      << w.Text1.get_text();
+  EXPECT_EQ(w.Text1.get_text(), "Could not save keep.bin: the connection ended after 1,000 of 1,000,000 bytes");
+  test::RunFor(300);
+  EXPECT_EQ(downloads.Read("keep.bin"), "the user's own file");
+  EXPECT_EQ(FolderNames(), (std::set<std::string>{"keep.bin"}));
+}
+
+// Each start of the program is an engine of its own over the same website data.
+TEST_F(KeepingTest, LoginsOutliveTheProgramAndSessionCookiesDoNot) {
+  const struct {
+    const char* name;
+    std::string visit;
+    std::string cookies;
+  } starts[] = {
+      {"the first start sets both", "/set", "login=kept; visit=once"},
+      {"the next start has the login alone", "/show", "login=kept"},
+  };
+  for (const auto& start : starts) {
+    SCOPED_TRACE(start.name);
+    WebEngine engine(prompter);
+    Program started(ProgramSetup{[&] { return engine.MakeView(); }, prompter, folder / "Favorites", {}});
+    Form1& w = started.OpenPrimaryWindow();
+    ASSERT_TRUE(Loaded(w, "kivo:home"));
+    Go(w, server.Url(start.visit));
+    ASSERT_TRUE(Loaded(w, server.Url(start.visit)));
+    Go(w, server.Url("/show"));
+    ASSERT_TRUE(Loaded(w, server.Url("/show")));
+    // The engine names the page's title a moment after the page is done.
+    EXPECT_TRUE(RunUntil([&] { return Title(w) == start.cookies; })) << Title(w);
+  }
+}
+
+TEST_F(KeepingTest, ASoundFilePlaysInTheView) {
+  Form1& w = OpenHome();
+  Go(w, server.Url("/silence.mp3"));
+  ASSERT_TRUE(Loaded(w, server.Url("/silence.mp3")));
+  // The engine's own player has the file, and reads it without an error.
+  EXPECT_TRUE(RunUntil([&] {
+    return Evaluate(w, "(v => v ? v.readyState >= 1 && !v.error : false)(document.querySelector('video, audio'))") ==
+           "true";
+  }, kLoadTimeout));
+  EXPECT_EQ(w.Text1.get_text(), "Done");
+  EXPECT_NE(Title(w), "Cannot open the page");
+  EXPECT_TRUE(ProgressAtStart(w));
+}
+
+}  // namespace
+}  // namespace kivo
