@@ -312,12 +312,13 @@ TEST_F(CertificateTest, YesOpensTheSiteWhileTheProgramRuns) {
 // asked: the next time the user goes there, the question comes.
 TEST_F(CertificateTest, AHostIsAnsweredOnlyWhenTheUserAnswered) {
   Form1& w = OpenHome();
-  const std::string other = "https://localhost:" + secure.Url("/").substr(secure.Url("").rfind(':') + 1);
+  const std::string other = secure.OtherHostUrl("/");
   prompter.answers = {Answer::No, Answer::Yes};
   prompter.while_asking = [&] {
     if (prompter.asked.size() != 1) return;
     w.WebBrowser1->Navigate(other);
-    EXPECT_TRUE(RunUntil([&] { return w.Text1.get_text().find("Cannot open " + other) == 0; }, kLoadTimeout));
+    EXPECT_TRUE(RunUntil([&] { return w.Text1.get_text().find("Cannot open " + other) == 0; }, kLoadTimeout))
+        << w.Text1.get_text();
   };
   Go(w, secure.Url("/"));
   ASSERT_TRUE(RunUntil([&] { return prompter.asked.size() == 1 && Title(w) == "Cannot open the page"; }, kLoadTimeout));
@@ -327,7 +328,7 @@ TEST_F(CertificateTest, AHostIsAnsweredOnlyWhenTheUserAnswered) {
   Go(w, other);
   ASSERT_TRUE(Loaded(w, other));
   ASSERT_EQ(prompter.asked.size(), 2u);
-  EXPECT_NE(prompter.asked[1].text.find("The certificate of localhost cannot be trusted"), std::string::npos);
+  EXPECT_NE(prompter.asked[1].text.find("The certificate of 127.0.0.2 cannot be trusted"), std::string::npos);
 }
 
 }  // namespace

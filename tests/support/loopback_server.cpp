@@ -107,6 +107,10 @@ LoopbackServer::LoopbackServer(std::map<std::string, Page> pages, Kind kind) : i
   GSList* uris = soup_server_get_uris(impl_->server);
   impl_->port = static_cast<unsigned>(g_uri_get_port(static_cast<GUri*>(uris->data)));
   g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+  // A second host on the same port, for what differs from one site to another.
+  g_autoptr(GSocketAddress) second = g_inet_socket_address_new_from_string(kSecondHost, impl_->port);
+  soup_server_listen(impl_->server, second, static_cast<SoupServerListenOptions>(options & ~SOUP_SERVER_LISTEN_IPV4_ONLY),
+                     nullptr);
 }
 
 LoopbackServer::~LoopbackServer() {
@@ -118,6 +122,10 @@ LoopbackServer::~LoopbackServer() {
 
 std::string LoopbackServer::Url(const std::string& path) const {
   return (impl_->tls ? "https://" : "http://") + Typed(path);
+}
+
+std::string LoopbackServer::OtherHostUrl(const std::string& path) const {
+  return (impl_->tls ? "https://" : "http://") + std::string(kSecondHost) + ":" + std::to_string(impl_->port) + path;
 }
 
 std::string LoopbackServer::Typed(const std::string& path) const {

@@ -33,6 +33,9 @@ class LoopbackServer {
   ~LoopbackServer();
   // "http://127.0.0.1:PORT" (or https) followed by the path.
   std::string Url(const std::string& path) const;
+  // The same page on a second loopback address, another site to the browser.
+  std::string OtherHostUrl(const std::string& path) const;
+  static constexpr const char* kSecondHost = "127.0.0.2";
   // The same without the scheme, as a user would type it.
   std::string Typed(const std::string& path) const;
   // How many requests with this method came for the path.
