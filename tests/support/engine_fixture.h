@@ -31,8 +31,8 @@ class EngineFixture : public testing::Test {
       return !webkit_web_view_is_loading(EngineView(w)) && w.AddressText() == address && w.Text1.get_text() == status;
     };
     if (RunUntil(settled, kLoadTimeout)) return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "address box \"" << w.AddressText() << "\", status line \""
-                                       << w.Text1.get_text() << "\"";
+    return testing::AssertionFailure() << "address box \"" << w.AddressText().substr(0, 300) << "\", status line \""
+                                       << w.Text1.get_text().substr(0, 300) << "\"";
   }
   testing::AssertionResult Loaded(Form1& w, const std::string& address) { return Shows(w, address, "Done"); }
 

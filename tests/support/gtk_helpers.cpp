@@ -42,4 +42,21 @@ void PressKey(Gtk::Window& window, unsigned keyval, Gdk::ModifierType modifiers)
   g_free(keys);
 }
 
+void ClickAt(Gtk::Widget& widget, int x, int y) {
+  const Gtk::Allocation a = widget.get_allocation();
+  for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+    GdkEvent* event = gdk_event_new(type);
+    event->button.window = GDK_WINDOW(g_object_ref(widget.get_window()->gobj()));
+    event->button.send_event = TRUE;
+    event->button.time = GDK_CURRENT_TIME;
+    event->button.button = 1;
+    // A widget without a window of its own gets the coordinates of its parent's.
+    event->button.x = x + (widget.get_has_window() ? 0 : a.get_x());
+    event->button.y = y + (widget.get_has_window() ? 0 : a.get_y());
+    gdk_event_set_device(event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+  }
+}
+
 }  // namespace kivo::test

@@ -13,5 +13,7 @@ bool RunUntil(const std::function<bool()>& done, int timeout_ms = 5000);
 void RunFor(int ms);
 // Presses and releases a key on the window's focused widget through GTK's own event path.
 void PressKey(Gtk::Window& window, unsigned keyval, Gdk::ModifierType modifiers = Gdk::ModifierType(0));
+// A click of the primary button at a point of a widget, as the user's pointer makes it.
+void ClickAt(Gtk::Widget& widget, int x, int y);
 
 }  // namespace kivo::test

@@ -1,0 +1,88 @@
+// Pages that try to turn the browser against its user, on the real engine.
+#include <gtest/gtest.h>
+#include <webkit2/webkit2.h>
+
+#include "support/engine_fixture.h"
+#include "support/loopback_server.h"
+#include "support/test_desktop.h"
+
+namespace kivo {
+namespace {
+
+using test::kLoadTimeout;
+using test::Page;
+using test::RunUntil;
+
+// A page whose whole area is one button running `script` when clicked.
+std::string ButtonPage(const std::string& script) {
+  return "<html><body style='margin:0'><button id='b' style='width:400px;height:300px' onclick=\"" + script +
+         "\">go</button></body></html>";
+}
+
+std::string ScriptPage(const std::string& script) {
+  return "<html><body>script<script>" + script + "</script></body></html>";
+}
+
+class HostilePageTest : public test::EngineFixture {
+ protected:
+  // A click of the primary button in the middle of the page, as the pointer makes it.
+  void ClickPage(Form1& w) {
+    w.present();
+    ASSERT_TRUE(RunUntil([&] { return w.is_active(); }));
+    test::ClickAt(w.WebBrowser1->widget(), 60, 60);
+  }
+
+  test::LoopbackServer secure{{{"/", "<html><body>secure</body></html>"}}, test::LoopbackServer::Kind::SelfSigned};
+  test::LoopbackServer server{{
+      {"/burst", ButtonPage("for (let i = 0; i < 60; i++) setTimeout(() => location = 'foo:burst' + i, i * 15)")},
+      {"/to-secure", ScriptPage("setTimeout(() => location = '" + secure.Url("/") + "', 100)")},
+      {"/huge", ScriptPage("setTimeout(() => location = 'http://bank.invalid/login' + 'A'.repeat(2000000) + 'end', 100)")},
+      {"/two", "<html><body>two</body></html>"},
+  }};
+};
+
+TEST_F(HostilePageTest, OneClickBringsOneQuestionHoweverManyThePageAsksFor) {
+  test::InstallSchemeHandler("foo", "Foo Opener");
+  Form1& w = OpenHome();
+  Go(w, server.Url("/burst"));
+  ASSERT_TRUE(Loaded(w, server.Url("/burst")));
+  prompter.answers = {Answer::No};
+  ClickPage(w);
+  test::RunFor(2000);
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_EQ(prompter.asked[0].text.rfind("Open foo:burst", 0), 0u) << prompter.asked[0].text;
+  EXPECT_EQ(w.AddressText(), server.Url("/burst"));
+}
+
+TEST_F(HostilePageTest, APagesOwnTripToAnUntrustedSiteAsksNothing) {
+  Form1& w = OpenHome();
+  Go(w, server.Url("/to-secure"));
+  const std::string reason =
+      "the certificate of 127.0.0.1 cannot be trusted: it is not signed by an authority this computer trusts (it may be "
+      "self-signed)";
+  ASSERT_TRUE(Shows(w, secure.Url("/"), "Cannot open " + secure.Url("/") + ": " + reason));
+  EXPECT_TRUE(RunUntil([&] { return Title(w) == "Cannot open the page"; })) << Title(w);
+  test::RunFor(300);
+  EXPECT_TRUE(prompter.asked.empty());
+
+  // The user going there is asked.
+  prompter.answers = {Answer::Yes};
+  Go(w, secure.Url("/"));
+  ASSERT_TRUE(Loaded(w, secure.Url("/")));
+  EXPECT_EQ(prompter.asked.size(), 1u);
+}
+
+TEST_F(HostilePageTest, AHugeAddressFailsAtOnceAndShowsShortened) {
+  Form1& w = OpenHome();
+  Go(w, server.Url("/huge"));
+  ASSERT_TRUE(RunUntil([&] { return w.Text1.get_text().find("Cannot open http://bank.invalid/loginAAA") == 0; },
+                       5000))
+      << w.Text1.get_text().substr(0, 200);
+  EXPECT_LT(w.Text1.get_text().size(), 1200u);
+  EXPECT_NE(std::string(w.Text1.get_text()).find("A\u2026A"), std::string::npos);
+  Go(w, server.Url("/two"));
+  EXPECT_TRUE(Loaded(w, server.Url("/two")));
+}
+
+}  // namespace
+}  // namespace kivo
