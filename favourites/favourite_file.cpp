@@ -5,7 +5,12 @@
 #include <glibmm/miscutils.h>
 #include <glibmm/ustring.h>
 
+#include <glib/gstdio.h>
+
 #include <array>
+#include <cerrno>
+#include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace kivo {
@@ -172,11 +177,16 @@ void WriteFavourite(const std::string& path, std::string_view address) {
 }
 
 std::string ReadFavourite(const std::string& path) {
-  std::string bytes;
-  try {
-    bytes = Glib::file_get_contents(path);
-  } catch (const Glib::FileError& error) {
-    throw FavouriteError(error.what());
+  // A favourite is a few lines: a file far larger is no favourite, and reading it whole would
+  // freeze the window and fill the memory.
+  std::unique_ptr<FILE, int (*)(FILE*)> file(g_fopen(path.c_str(), "rb"), &std::fclose);
+  if (!file) throw FavouriteError("Cannot open the file: " + std::string(g_strerror(errno)) + ".");
+  std::string bytes(kLargestFavourite + 1, '\0');
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
+  if (std::ferror(file.get())) throw FavouriteError("Cannot read the file: " + std::string(g_strerror(errno)) + ".");
+  if (bytes.size() > kLargestFavourite) {
+    throw FavouriteError("The file is larger than " + std::to_string(kLargestFavourite / 1024) +
+                         " KiB, far more than a favourite holds.");
   }
   std::optional<std::string> address = FavouriteAddress(bytes);
   if (!address) throw FavouriteError("The file ends before the line that holds the address.");

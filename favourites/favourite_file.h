@@ -32,7 +32,11 @@ std::optional<std::string> FavouriteAddress(std::string_view bytes);
 // line break. Throws FavouriteError.
 void WriteFavourite(const std::string& path, std::string_view address);
 
-// Reads a favourite file. Throws FavouriteError.
+// The largest file taken for a favourite.
+inline constexpr std::size_t kLargestFavourite = 64 * 1024;
+
+// Reads a favourite file. Throws FavouriteError, also for a file larger than
+// kLargestFavourite.
 std::string ReadFavourite(const std::string& path);
 
 // The path of the existing file in the same folder whose name equals the path's name but

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "favourites/favourite_file.h"
 #include "support/file_size_limit.h"
 #include "support/temp_folder.h"
@@ -113,6 +115,23 @@ TEST(FavouriteFile, Failures) {
   EXPECT_THROW(ReadFavourite(folder / "missing.url"), FavouriteError);
   folder.Write("short.url", "[InternetShortcut]\r\n");
   EXPECT_THROW(ReadFavourite(folder / "short.url"), FavouriteError);
+}
+
+TEST(FavouriteFile, AHugeFileIsNoFavourite) {
+  TempFolder folder;
+  // Two gigabytes, sparse: the reader must not read it whole.
+  folder.Write("huge.url", FavouriteText("http://a/"));
+  std::filesystem::resize_file(folder / "huge.url", std::uintmax_t{2} << 30);
+  try {
+    ReadFavourite(folder / "huge.url");
+    ADD_FAILURE() << "a huge file was read";
+  } catch (const FavouriteError& error) {
+    EXPECT_STREQ(error.what(), "The file is larger than 64 KiB, far more than a favourite holds.");
+  }
+  // The largest that is taken.
+  folder.Write("full.url", FavouriteText("http://a/" + std::string(kLargestFavourite - 40, 'a')));
+  std::filesystem::resize_file(folder / "full.url", kLargestFavourite);
+  EXPECT_EQ(ReadFavourite(folder / "full.url").rfind("http://a/aaa", 0), 0u);
 }
 
 TEST(FavouriteFile, FailedWriteKeepsTheOldFavourite) {

@@ -234,6 +234,21 @@ TEST_F(FavouritesDialogTest, FailuresAreReportedAndLoseNothing) {
   EXPECT_EQ(folder.Read("Favorites"), "not a folder");
 }
 
+TEST_F(FavouritesDialogTest, AHugeFileIsReportedByItsFavouritesName) {
+  Form1& w = OpenPrimary();
+  Write("Huge.url", FavouriteText("http://huge/"));
+  fs::resize_file(Favourites() + "/Huge.url", std::uintmax_t{2} << 30);  // sparse
+  Form3& d = Open(w);
+  ASSERT_TRUE(d.File1.Select("Huge.url"));
+  views.ClearLogs();
+  d.Command1.clicked();
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_NE(prompter.asked[0].text.find("\"Huge.url\" cannot be opened"), std::string::npos) << prompter.asked[0].text;
+  EXPECT_NE(prompter.asked[0].text.find("larger than 64 KiB"), std::string::npos) << prompter.asked[0].text;
+  EXPECT_EQ(w.AddressText(), "http://");
+  EXPECT_TRUE(AllRequests().empty());
+}
+
 TEST_F(FavouritesDialogTest, ANameThatIsNotUtf8IsOpenedAndDeletedByItsNameOnDisk) {
   Form1& w = OpenPrimary();
   const std::string on_disk = "caf\xE9.url", shown = "caf\xC3\xA9.url";  // Windows-1252, as shown
