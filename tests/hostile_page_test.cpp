@@ -38,6 +38,12 @@ class HostilePageTest : public test::EngineFixture {
       {"/to-secure", ScriptPage("setTimeout(() => location = '" + secure.Url("/") + "', 100)")},
       {"/huge", ScriptPage("setTimeout(() => location = 'http://bank.invalid/login' + 'A'.repeat(2000000) + 'end', 100)")},
       {"/two", "<html><body>two</body></html>"},
+      {"/long-name", [] {
+         Page page("bytes");
+         page.content_type = "application/zip";
+         page.disposition = "attachment; filename=\"" + std::string(1000, 'n') + ".zip\"";
+         return page;
+       }()},
   }};
 };
 
@@ -82,6 +88,22 @@ TEST_F(HostilePageTest, AHugeAddressFailsAtOnceAndShowsShortened) {
   EXPECT_NE(std::string(w.Text1.get_text()).find("A\u2026A"), std::string::npos);
   Go(w, server.Url("/two"));
   EXPECT_TRUE(Loaded(w, server.Url("/two")));
+}
+
+TEST_F(HostilePageTest, AHugeDownloadNameIsShortenedToWhatTheFolderTakes) {
+  Form1& w = OpenHome();
+  test::TempFolder downloads;
+  std::string suggested;
+  prompter.while_asking = [&] {
+    suggested = prompter.asked.back().text;
+    prompter.save_paths = {downloads / suggested};
+  };
+  prompter.save_paths = {""};
+  Go(w, server.Url("/long-name"));
+  ASSERT_TRUE(RunUntil([&] { return w.Text1.get_text().rfind("Saved ", 0) == 0; }, kLoadTimeout))
+      << w.Text1.get_text().substr(0, 300);
+  EXPECT_EQ(suggested, std::string(251, 'n') + ".zip");
+  EXPECT_EQ(downloads.Read(suggested), "bytes");
 }
 
 }  // namespace

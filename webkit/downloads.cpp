@@ -34,7 +34,7 @@ std::string SuggestedName(const char* suggested, WebKitDownload* download) {
     if (parsed) name = Glib::path_get_basename(g_uri_get_path(parsed));
   }
   name = Glib::path_get_basename(name);
-  return name.empty() || name == "/" || name == "." || name == ".." ? "download" : name;
+  return name.empty() || name == "/" || name == "." || name == ".." ? "download" : FittingFileName(name);
 }
 
 Gtk::Window* WindowOf(WebKitWebView* view) {
@@ -46,6 +46,19 @@ Gtk::Window* WindowOf(WebKitWebView* view) {
 std::string EnginesTemporary(const std::string& destination) { return destination + ".wkdownload"; }
 
 }  // namespace
+
+std::string FittingFileName(const std::string& name, std::size_t most) {
+  if (name.size() <= most) return name;
+  // The extension says what the file is: it stays, unless it is no real extension.
+  constexpr std::size_t kLongestExtension = 16;
+  const std::size_t dot = name.rfind('.');
+  const std::string extension =
+      dot != std::string::npos && dot > 0 && name.size() - dot <= kLongestExtension ? name.substr(dot) : "";
+  std::size_t keep = most - extension.size();
+  // Never half a character.
+  while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+  return name.substr(0, keep) + extension;
+}
 
 std::string Grouped(std::uint64_t number) {
   std::string digits = std::to_string(number);

@@ -16,6 +16,10 @@ namespace kivo {
 
 class Downloads;
 
+// A file name of at most `most` bytes, as file systems take: a longer one loses the end of its
+// stem, keeping its extension and whole characters.
+std::string FittingFileName(const std::string& name, std::size_t most = 255);
+
 // A count of bytes as people read it: 1,000,000.
 std::string Grouped(std::uint64_t number);
 

@@ -1,0 +1,40 @@
+// The names and numbers a download shows.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "webkit/downloads.h"
+
+namespace kivo {
+namespace {
+
+TEST(Downloads, NamesFitTheFileSystem) {
+  const std::string e_acute = "\xC3\xA9";
+  const struct {
+    const char* name;
+    std::string given, fitted;
+  } rows[] = {
+      {"short stays", "report.pdf", "report.pdf"},
+      {"exactly 255 stays", std::string(251, 'a') + ".pdf", std::string(251, 'a') + ".pdf"},
+      {"long keeps its extension", std::string(1000, 'a') + ".tar.gz", std::string(252, 'a') + ".gz"},
+      {"no extension", std::string(300, 'b'), std::string(255, 'b')},
+      {"a dot far back is no extension", "x." + std::string(300, 'c'), "x." + std::string(253, 'c')},
+      {"whole characters", "a" + [&] { std::string s; for (int i = 0; i < 200; ++i) s += e_acute; return s; }() + ".txt",
+       "a" + [&] { std::string s; for (int i = 0; i < 125; ++i) s += e_acute; return s; }() + ".txt"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string fitted = FittingFileName(row.given);
+    EXPECT_EQ(fitted, row.fitted);
+    EXPECT_LE(fitted.size(), 255u);
+  }
+}
+
+TEST(Downloads, ByteCountsAreGrouped) {
+  const std::pair<std::uint64_t, const char*> rows[] = {
+      {0, "0"}, {999, "999"}, {1000, "1,000"}, {1000000, "1,000,000"}, {12345678901, "12,345,678,901"}};
+  for (const auto& [number, shown] : rows) EXPECT_EQ(Grouped(number), shown) << number;
+}
+
+}  // namespace
+}  // namespace kivo
