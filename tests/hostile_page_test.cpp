@@ -38,6 +38,10 @@ class HostilePageTest : public test::EngineFixture {
       {"/to-secure", ScriptPage("setTimeout(() => location = '" + secure.Url("/") + "', 100)")},
       {"/huge", ScriptPage("setTimeout(() => location = 'http://bank.invalid/login' + 'A'.repeat(2000000) + 'end', 100)")},
       {"/two", "<html><body>two</body></html>"},
+      // Some 40 MB more every 20 ms until the page is stopped, and never past 2 GB, so that
+      // without a limit the test fails instead of filling the machine.
+      {"/hungry", ScriptPage("const kept = []; setInterval(() => { for (let i = 0; i < 5 && kept.length < 256; i++) "
+                             "kept.push(new Float64Array(1 << 20).fill(i)); }, 20)")},
       {"/long-name", [] {
          Page page("bytes");
          page.content_type = "application/zip";
@@ -86,6 +90,20 @@ TEST_F(HostilePageTest, AHugeAddressFailsAtOnceAndShowsShortened) {
       << w.Text1.get_text().substr(0, 200);
   EXPECT_LT(w.Text1.get_text().size(), 1200u);
   EXPECT_NE(std::string(w.Text1.get_text()).find("A\u2026A"), std::string::npos);
+  Go(w, server.Url("/two"));
+  EXPECT_TRUE(Loaded(w, server.Url("/two")));
+}
+
+// A limit of its own for the test, far below what the machine has; the page goes past it.
+TEST_F(HostilePageTest, APageThatTakesTooMuchMemoryIsStoppedAndTheWindowGoesOn) {
+  WebEngine limited(prompter, {.memory_limit_mib = 600, .memory_check_interval = std::chrono::milliseconds(200)});
+  Program small(ProgramSetup{[&] { return limited.MakeView(); }, prompter, folder / "Favorites", {}});
+  Form1& w = small.OpenPrimaryWindow();
+  ASSERT_TRUE(Loaded(w, "kivo:home"));
+  Go(w, server.Url("/hungry"));
+  ASSERT_TRUE(Says(w, "The page used too much memory and was stopped. Press Refresh.")) << w.Text1.get_text();
+  EXPECT_TRUE(ProgressAtStart(w));
+  EXPECT_TRUE(w.get_visible());
   Go(w, server.Url("/two"));
   EXPECT_TRUE(Loaded(w, server.Url("/two")));
 }
