@@ -36,8 +36,10 @@ int RunKivoBrowser(int argc, char** argv, const std::function<void(Program&, For
     RegisterResources();
     InstallStyle();
     engine = std::make_unique<WebEngine>(prompter);
-    program = std::make_unique<Program>(ProgramSetup{
-        [&] { return engine->MakeView(); }, prompter, DefaultFavouritesFolder(), app, [&] { engine->Warm(); }});
+    program = std::make_unique<Program>(ProgramSetup{[&] { return engine->MakeView(); }, prompter,
+                                                     DefaultFavouritesFolder(), app, [&] { engine->Warm(); },
+                                                     [&] { return engine->DownloadsRunning(); },
+                                                     [&] { engine->CancelDownloads(); }});
     splash = std::make_unique<frmSplash>([&] {
       Form1& primary = program->OpenPrimaryWindow();
       if (primary_opened) primary_opened(*program, primary);

@@ -24,6 +24,10 @@ class SilentPrompter : public Prompter {
   Answer MessageBox(Gtk::Window*, const Message&) override { return Answer::No; }
   std::string InputBox(Gtk::Window*, const std::string&, const std::string&, const std::string&) override { return ""; }
   std::string SaveFileBox(Gtk::Window*, const std::string&, const std::string&) override { return ""; }
+  std::function<void()> ShowPageDialog(Gtk::Window*, const PageDialogRequest&,
+                                       std::function<void(const PageDialogAnswer&)>) override {
+    return [] {};
+  }
 };
 
 std::int64_t Median(std::vector<std::int64_t> values) {

@@ -193,6 +193,8 @@ Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
       false);
   WebBrowser1->StatusTextChange.connect(sigc::mem_fun(*this, &Form1::WebBrowser1_StatusTextChange));
   WebBrowser1->ProgressChange.connect(sigc::mem_fun(*this, &Form1::WebBrowser1_ProgressChange));
+  WebBrowser1->CloseAllowed.connect(sigc::mem_fun(*this, &Form1::WebBrowser1_CloseAllowed));
+  signal_delete_event().connect(sigc::mem_fun(*this, &Form1::Form_QueryUnload), false);
   // A layout draws only its children; the window's own colour is painted beneath them.
   client_.signal_draw().connect(
       [this](const Cairo::RefPtr<Cairo::Context>& cr) {
@@ -313,6 +315,24 @@ void Form1::About_Click(int) {
   program_.prompter().MessageBox(this, {AboutText(), "", MessageButtons::Ok, MessageIcon::None});
 }
 void Form1::Quit_Click(int) { close(); }
+
+// The page is asked first, since it may hold the user's typing; the page closes the window
+// itself once the user lets it go.
+bool Form1::Form_QueryUnload(GdkEventAny*) {
+  if (!page_lets_go_) {
+    asking_page_ = true;
+    WebBrowser1->TryClose();
+    asking_page_ = false;
+    if (!page_lets_go_) return true;
+  }
+  page_lets_go_ = false;
+  return program_.OpenBrowserWindows() == 1 && !program_.MayEndDownloads(*this);
+}
+
+void Form1::WebBrowser1_CloseAllowed() {
+  page_lets_go_ = true;
+  if (!asking_page_) close();
+}
 void Form1::Back_Click(int) { StepIgnoringFailure(&WebView::GoBack); }
 void Form1::Forward_Click(int) { StepIgnoringFailure(&WebView::GoForward); }
 void Form1::Stop_Click(int) { WebBrowser1->Stop(); }

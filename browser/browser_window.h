@@ -65,6 +65,8 @@ class Form1 : public Form, public ColourTarget, public FavouritesTarget {
   // Window events
   void Form_Load() override;
   void Form_Resize();
+  // The window is asked to close (its close box, Quit): true keeps it open.
+  bool Form_QueryUnload(GdkEventAny* event);
 
   // Control events
   void Command1_Click();   // Back
@@ -81,6 +83,7 @@ class Form1 : public Form, public ColourTarget, public FavouritesTarget {
   void cboURL_KeyDown(int key_code, int shift);
   void WebBrowser1_StatusTextChange(const std::string& text);
   void WebBrowser1_ProgressChange(std::int32_t progress, std::int32_t progress_max);
+  void WebBrowser1_CloseAllowed();
 
   // Menu events; each receives its item's index.
   void New_Click(int index);
@@ -122,6 +125,8 @@ class Form1 : public Form, public ColourTarget, public FavouritesTarget {
   // One per colour element, in the elements' order.
   mutable std::array<std::optional<BackColour>, kColourElements.size()> back_colours_;
   bool iconified_ = false;
+  bool page_lets_go_ = false;  // the page has agreed to the window closing
+  bool asking_page_ = false;   // ... and is being asked now
   // The client area's size in pixels as last placed.
   int client_width_ = 0;
   int client_height_ = 0;

@@ -41,6 +41,16 @@ void Program::WarmWebView() const {
   if (setup_.warm_web_view) setup_.warm_web_view();
 }
 
+bool Program::MayEndDownloads(Gtk::Window& last) const {
+  if (!setup_.downloads_running || !setup_.downloads_running()) return true;
+  const Answer answer = prompter().MessageBox(
+      &last, {"Downloads are still under way. Closing this window cancels them. Close it anyway?", "",
+              MessageButtons::YesNo, MessageIcon::Warning, Answer::No});
+  if (answer != Answer::Yes) return false;
+  setup_.cancel_downloads();
+  return true;
+}
+
 std::vector<Form1*> Program::BrowserWindows() const {
   std::vector<Form1*> windows;
   for (const auto& window : windows_) windows.push_back(window.get());

@@ -27,6 +27,9 @@ struct ProgramSetup {
   Glib::RefPtr<Gtk::Application> application;
   // Starts a web view's work for a window the user is about to open; may be empty.
   std::function<void()> warm_web_view = {};
+  // Whether downloads are under way, and cancels them; may be empty.
+  std::function<bool()> downloads_running = {};
+  std::function<void()> cancel_downloads = {};
 };
 
 // The program-wide record: the browser windows, which of them is the primary one, and the
@@ -43,6 +46,9 @@ class Program {
   // The user is about to open a browser window (the pointer is on New, the File menu is open):
   // let its web view start early.
   void WarmWebView() const;
+  // The last browser window is closing: downloads under way end with it once the user agrees.
+  // Whether the window may close.
+  bool MayEndDownloads(Gtk::Window& last) const;
   // The primary window while it is open, else null.
   Form1* Primary() const { return primary_; }
 

@@ -1,7 +1,9 @@
 #include "platform/prompts.h"
 
 #include <atkmm/object.h>
+#include <glibmm/main.h>
 #include <gtkmm/box.h>
+#include <gtkmm/checkbutton.h>
 #include <gtkmm/dialog.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/filechoosernative.h>
@@ -22,6 +24,14 @@ void FrameBox(Gtk::Dialog& dialog, Gtk::Window* parent, const std::string& capti
   Gtk::Box& area = *dialog.get_content_area();
   area.set_spacing(8);
   area.set_border_width(12);
+}
+
+// A message label that wraps, also where a long address has no blanks to break at.
+void SetUpMessage(Gtk::Label& label) {
+  label.set_xalign(0);
+  label.set_line_wrap(true);
+  label.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+  label.set_max_width_chars(60);
 }
 
 const char* IconName(MessageIcon icon) {
@@ -50,10 +60,7 @@ Answer GtkPrompter::MessageBox(Gtk::Window* parent, const Message& message) {
     row.pack_start(image, Gtk::PACK_SHRINK);
   }
   Gtk::Label label(message.text);
-  label.set_xalign(0);
-  label.set_line_wrap(true);
-  label.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);  // a long address has no blanks to break at
-  label.set_max_width_chars(60);
+  SetUpMessage(label);
   row.pack_start(label);
   dialog.get_content_area()->pack_start(row);
 
@@ -104,6 +111,61 @@ std::string GtkPrompter::SaveFileBox(Gtk::Window* parent, const std::string& sug
   chooser->set_current_folder(folder);
   chooser->set_current_name(suggested_name);
   return chooser->run() == Gtk::RESPONSE_ACCEPT ? chooser->get_filename() : std::string();
+}
+
+namespace {
+
+// Hides the dialog and lets it go once the handler that ends it has run to its end.
+template <typename Open>
+void Let(std::shared_ptr<Open>& open) {
+  open->dialog.hide();
+  Glib::signal_idle().connect_once([held = std::exchange(open, nullptr)] {});
+}
+
+}  // namespace
+
+// The page's own dialog: not modal, so that the user can still go elsewhere while it is open.
+std::function<void()> GtkPrompter::ShowPageDialog(Gtk::Window* parent, const PageDialogRequest& request,
+                                                  std::function<void(const PageDialogAnswer&)> answered) {
+  struct Open {
+    Gtk::Dialog dialog{"", false};
+    Gtk::Label label;
+    Gtk::Entry entry;
+    Gtk::CheckButton silence{"Don't let this page show more dialogs"};
+  };
+  // Held by the dialog's handler and by the closer; let go by whichever comes first.
+  auto open = std::make_shared<std::shared_ptr<Open>>(std::make_shared<Open>());
+  Open& o = **open;
+  FrameBox(o.dialog, parent, BoxCaption(request.site));
+  o.label.set_text(request.kind == PageDialogKind::LeavePage
+                       ? "Leave this page? What you entered on it may be lost."
+                       : request.text);
+  SetUpMessage(o.label);
+  Gtk::Box& area = *o.dialog.get_content_area();
+  area.pack_start(o.label, Gtk::PACK_SHRINK);
+  if (request.kind == PageDialogKind::Prompt) {
+    o.entry.set_text(request.default_text);
+    o.entry.set_activates_default(true);
+    o.label.set_mnemonic_widget(o.entry);
+    area.pack_start(o.entry, Gtk::PACK_SHRINK);
+  }
+  if (request.offer_silence) area.pack_start(o.silence, Gtk::PACK_SHRINK);
+  const bool leave = request.kind == PageDialogKind::LeavePage;
+  o.dialog.add_button(leave ? "Leave" : "OK", Gtk::RESPONSE_OK);
+  if (request.kind != PageDialogKind::Alert) o.dialog.add_button(leave ? "Stay" : "Cancel", Gtk::RESPONSE_CANCEL);
+  // Staying keeps what the user typed: it is the button Enter presses.
+  o.dialog.set_default_response(leave ? Gtk::RESPONSE_CANCEL : Gtk::RESPONSE_OK);
+  o.dialog.signal_response().connect([open, answered](int response) {
+    if (!*open) return;
+    const PageDialogAnswer answer{response == Gtk::RESPONSE_OK, (*open)->entry.get_text(),
+                                  (*open)->silence.get_active()};
+    Let(*open);
+    answered(answer);
+  });
+  o.dialog.show_all();
+  return [open] {
+    if (*open) Let(*open);
+  };
 }
 
 }  // namespace kivo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace Gtk {
@@ -24,8 +25,27 @@ struct Message {
   Answer default_answer = Answer::Yes;
 };
 
+// A dialog a web page asks for (alert, confirm, prompt), or the question whether to leave a
+// page that asks to be kept.
+enum class PageDialogKind { Alert, Confirm, Prompt, LeavePage };
+
+struct PageDialogRequest {
+  PageDialogKind kind = PageDialogKind::Alert;
+  std::string text;
+  std::string default_text;  // a prompt's
+  std::string site;          // who asks, for the caption
+  bool offer_silence = false;  // offer to stop the page showing more dialogs
+};
+
+struct PageDialogAnswer {
+  bool accepted = false;  // OK, or Leave
+  std::string text;       // what a prompt was given
+  bool silence = false;   // the page is to show no more dialogs
+};
+
 // Modal message and input boxes: each call waits for the user's answer inside the handler
-// that asks. Tests answer through their own implementation.
+// that asks. Page dialogs do not: the window stays usable while one is open. Tests answer
+// through their own implementation.
 class Prompter {
  public:
   virtual ~Prompter() = default;
@@ -39,6 +59,10 @@ class Prompter {
   // question whether to replace it was answered yes.
   virtual std::string SaveFileBox(Gtk::Window* parent, const std::string& suggested_name,
                                   const std::string& folder) = 0;
+  // Shows a page's dialog beside `parent` and returns at once. `answered` runs once, when the
+  // user answers; the function returned closes the dialog unanswered.
+  virtual std::function<void()> ShowPageDialog(Gtk::Window* parent, const PageDialogRequest& request,
+                                               std::function<void(const PageDialogAnswer&)> answered) = 0;
 };
 
 // The real boxes: modal GTK dialogs.
@@ -49,6 +73,8 @@ class GtkPrompter : public Prompter {
                        const std::string& default_text) override;
   std::string SaveFileBox(Gtk::Window* parent, const std::string& suggested_name,
                           const std::string& folder) override;
+  std::function<void()> ShowPageDialog(Gtk::Window* parent, const PageDialogRequest& request,
+                                       std::function<void(const PageDialogAnswer&)> answered) override;
 };
 
 // The caption a box shows: its own title, or the program title when it has none.

@@ -51,6 +51,11 @@ class WebView {
   // The desktop's print dialog for the page.
   virtual void Print() = 0;
 
+  // The window is about to close: the page may ask its user first ("leave this page?").
+  // CloseAllowed follows when the page lets the window go, at once or later; never when the
+  // user keeps the page.
+  virtual void TryClose() { CloseAllowed.emit(); }
+
   // Carries out a page command: Back and Forward silently do nothing where there is no page
   // to go to, Stop only stops a load under way.
   void RunPageCommand(PageCommand command);
@@ -65,6 +70,7 @@ class WebView {
 
   sigc::signal<void(const std::string&)> StatusTextChange;
   sigc::signal<void(std::int32_t progress, std::int32_t progress_max)> ProgressChange;
+  sigc::signal<void()> CloseAllowed;
 
  protected:
   // Lets the keys the page leaves alone, the mouse's back and forward buttons and Ctrl+wheel

@@ -86,6 +86,11 @@ Download::~Download() {
   g_object_unref(download_);
 }
 
+void Download::Cancel() {
+  end_status_ = "Did not save " + name_ + ": cancelled";
+  webkit_download_cancel(download_);
+}
+
 WebKitWebView* Download::View() const { return webkit_download_get_web_view(download_); }
 
 // Asks where to save; the engine waits for the answer before it goes on.
@@ -184,6 +189,12 @@ void Download::OnFinished(WebKitDownload* download, Download* self) {
 
 void Downloads::Start(WebKitDownload* download) {
   Started.emit(*list_.emplace_back(std::make_unique<Download>(*this, download)));
+}
+
+void Downloads::CancelAll() {
+  for (const auto& download : list_) {
+    if (download->Running()) download->Cancel();
+  }
 }
 
 bool Downloads::AnyRunning() const {

@@ -36,6 +36,7 @@ class Download {
   // The view whose page started it; null once that has gone.
   WebKitWebView* View() const;
   bool Running() const { return !ended_; }
+  void Cancel();
 
   // What the status line of the view it came from says about it.
   sigc::signal<void(const std::string&)> StatusChange;
@@ -71,6 +72,7 @@ class Downloads : public sigc::trackable {
   // only when it is complete.
   void Start(WebKitDownload* download);
   bool AnyRunning() const;
+  void CancelAll();
 
   // A download has started; its view may listen to it.
   sigc::signal<void(Download&)> Started;

@@ -100,6 +100,10 @@ void WebEngine::Warm() {
       state_.get());
 }
 
+bool WebEngine::DownloadsRunning() const { return state_->downloads.AnyRunning(); }
+
+void WebEngine::CancelDownloads() { state_->downloads.CancelAll(); }
+
 std::unique_ptr<WebView> WebEngine::MakeView() {
   WebKitWebView* warm = state_->TakeWarmView();
   auto view = std::make_unique<WebKitView>(*state_, warm);

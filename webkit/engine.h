@@ -41,6 +41,10 @@ class WebEngine {
   // process, so an idle program holds no process it does not use.
   void Warm();
 
+  bool DownloadsRunning() const;
+  // Cancels every download under way; nothing of them stays in their folders.
+  void CancelDownloads();
+
   // A web view of this engine with a web process of its own (or the warm one).
   std::unique_ptr<WebView> MakeView();
 

@@ -2,6 +2,7 @@
 
 #include <giomm/appinfo.h>
 #include <glibmm/fileutils.h>
+#include <glibmm/main.h>
 #include <gtkmm/window.h>
 
 #include <memory>
@@ -16,6 +17,9 @@ namespace kivo {
 namespace {
 
 constexpr std::int32_t kProgressScale = 10000;
+
+// How long the window waits for a page that does not say whether it lets the window go.
+constexpr unsigned kCloseWait = 2000;
 
 // Far more than the status line shows; a longer text only costs time to lay out.
 constexpr std::size_t kStatusLength = 1000;
@@ -46,6 +50,8 @@ struct ViewSignals {
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(OnProcessEnded), self);
     g_signal_connect(view, "decide-policy", G_CALLBACK(OnDecidePolicy), self);
     g_signal_connect(view, "context-menu", G_CALLBACK(OnContextMenu), nullptr);
+    g_signal_connect(view, "script-dialog", G_CALLBACK(OnScriptDialog), self);
+    g_signal_connect(view, "close", G_CALLBACK(OnClose), self);
     g_signal_connect(view, "draw", G_CALLBACK(OnDraw), nullptr);
   }
 
@@ -115,7 +121,10 @@ struct ViewSignals {
     switch (event) {
       case WEBKIT_LOAD_STARTED: self->load_.Started(uri); break;
       case WEBKIT_LOAD_REDIRECTED: self->load_.Redirected(uri); break;
-      case WEBKIT_LOAD_COMMITTED: self->load_.Committed(uri); break;
+      case WEBKIT_LOAD_COMMITTED:
+        self->page_dialogs_.NewPage();
+        self->load_.Committed(uri);
+        break;
       case WEBKIT_LOAD_FINISHED: self->load_.Finished(webkit_web_view_is_loading(view)); break;
     }
   }
@@ -161,7 +170,19 @@ struct ViewSignals {
   }
 
   static void OnProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReason reason, WebKitView* self) {
+    self->page_dialogs_.ProcessEnded();
     self->load_.ProcessEnded(reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT);
+    if (self->closing_.connected()) self->AllowClose();
+  }
+
+  static gboolean OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, WebKitView* self) {
+    self->page_dialogs_.Show(dialog, HostOf(self->location_));
+    return TRUE;
+  }
+
+  // The page's own window.close() closes nothing: only the window's own close is let through.
+  static void OnClose(WebKitWebView*, WebKitView* self) {
+    if (self->closing_.connected()) self->AllowClose();
   }
 };
 
@@ -171,7 +192,8 @@ WebKitView::WebKitView(WebEngine::State& engine, WebKitWebView* related)
                                                       : webkit_web_view_new_with_context(engine.context)))),
       widget_(Glib::wrap(GTK_WIDGET(view_))),
       questions_(engine.prompter, [this] { return TopWindow(); }),
-      finder_(view_, questions_, [this](const std::string& text) { SetStatus(text); }) {
+      finder_(view_, questions_, [this](const std::string& text) { SetStatus(text); }),
+      page_dialogs_(engine.prompter, [this] { return TopWindow(); }) {
   ViewSignals::Connect(this);
   load_.StatusChange.connect(sigc::mem_fun(*this, &WebKitView::SetStatus));
   load_.ProgressEnd.connect([this] { ProgressChange.emit(-1, kProgressScale); });
@@ -184,6 +206,7 @@ WebKitView::WebKitView(WebEngine::State& engine, WebKitWebView* related)
 }
 
 WebKitView::~WebKitView() {
+  closing_.disconnect();
   g_signal_handlers_disconnect_by_data(view_, this);
   gtk_widget_destroy(GTK_WIDGET(view_));
   g_object_unref(view_);
@@ -194,9 +217,15 @@ bool WebKitView::UserActed() {
   return false;
 }
 
-// Each command is an action of the user's, and the load it starts is theirs.
-void WebKitView::Commanded(void (*load)(WebKitWebView*)) {
+// Going elsewhere is an action of the user's, and it ends the page's dialogs.
+void WebKitView::Leaving() {
   questions_.UserActed();
+  page_dialogs_.UserLeaves();
+}
+
+// Each command is the user's, and so is the load it starts.
+void WebKitView::Commanded(void (*load)(WebKitWebView*)) {
+  Leaving();
   commanded_load_ = true;
   load(view_);
 }
@@ -204,11 +233,12 @@ void WebKitView::Commanded(void (*load)(WebKitWebView*)) {
 void WebKitView::Navigate(const std::string& address) {
   const auto uri = LoadableAddress(address, PathExists);
   if (!uri) return;
-  questions_.UserActed();
   if (const char* scheme = ForeignScheme(*uri)) {
+    questions_.UserActed();
     OpenElsewhere(*uri, scheme);
     return;
   }
+  Leaving();
   commanded_load_ = true;
   webkit_web_view_load_uri(view_, uri->c_str());
 }
@@ -228,7 +258,7 @@ void WebKitView::GoHome() {
 }
 
 void WebKitView::Stop() {
-  questions_.UserActed();
+  Leaving();
   load_.Stopping(webkit_web_view_is_loading(view_));
   webkit_web_view_stop_loading(view_);
 }
@@ -244,6 +274,27 @@ void WebKitView::Refresh() {
   } else {
     Commanded(webkit_web_view_reload);
   }
+}
+
+// The page is asked whether it lets the window go. One that does not answer, because it is
+// busy or its process has gone, keeps nobody's window open: the window closes after a while
+// unless the page is asking its user.
+void WebKitView::TryClose() {
+  if (load_.ProcessGone() || !webkit_web_view_get_is_web_process_responsive(view_)) return AllowClose();
+  closing_.disconnect();
+  closing_ = Glib::signal_timeout().connect(
+      [this] {
+        if (page_dialogs_.Open()) return true;
+        AllowClose();
+        return false;
+      },
+      kCloseWait);
+  webkit_web_view_try_close(view_);
+}
+
+void WebKitView::AllowClose() {
+  closing_.disconnect();
+  CloseAllowed.emit();
 }
 
 Gtk::Window* WebKitView::TopWindow() const { return dynamic_cast<Gtk::Window*>(widget_->get_toplevel()); }

@@ -9,6 +9,7 @@
 #include "webkit/engine_state.h"
 #include "webkit/load_state.h"
 #include "webkit/page_commands.h"
+#include "webkit/page_dialogs.h"
 #include "webkit/questions.h"
 
 namespace kivo {
@@ -38,12 +39,16 @@ class WebKitView : public WebView, public sigc::trackable {
   double ZoomLevel() const override { return webkit_web_view_get_zoom_level(view_); }
   void SetZoomLevel(double level) override { webkit_web_view_set_zoom_level(view_, level); }
   void Print() override { PrintPage(view_, TopWindow()); }
+  void TryClose() override;
 
  private:
   friend struct ViewSignals;
 
   bool UserActed();
+  // The user takes the view elsewhere.
+  void Leaving();
   void Commanded(void (*load)(WebKitWebView*));
+  void AllowClose();
   Gtk::Window* TopWindow() const;
   void SetStatus(const std::string& text);
   void ShowErrorPage(const std::string& uri, const std::string& reason);
@@ -57,12 +62,14 @@ class WebKitView : public WebView, public sigc::trackable {
   Gtk::Widget* widget_ = nullptr;
   Questions questions_;
   Finder finder_;
+  PageDialogs page_dialogs_;
   LoadState load_;
   std::string location_;
   std::string status_;
   bool over_link_ = false;
   bool commanded_load_ = false;    // the next navigation is one the window asked for
   std::uint64_t loading_for_ = 0;  // the user's action the load under way serves, or 0
+  sigc::connection closing_;       // the window waits for the page to let it go
 };
 
 }  // namespace kivo

@@ -1,6 +1,9 @@
 #include "support/scripted_prompter.h"
 
+#include <glibmm/main.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace kivo::test {
 
@@ -53,6 +56,38 @@ std::string ScriptedPrompter::SaveFileBox(Gtk::Window*, const std::string& sugge
   box.title = folder;
   Record(std::move(box));
   return Next(save_paths, std::string(), "unscripted save dialog for " + suggested_name);
+}
+
+std::function<void()> ScriptedPrompter::ShowPageDialog(Gtk::Window*, const PageDialogRequest& request,
+                                                       std::function<void(const PageDialogAnswer&)> answered) {
+  auto shown = std::make_shared<PageDialog>(PageDialog{request, std::move(answered)});
+  page_dialogs.push_back(shown);
+  if (!page_answers.empty()) {
+    // As a user answers: after the dialog has come up.
+    Glib::signal_idle().connect_once([this, shown, answer = page_answers.front()] {
+      if (shown->open) {
+        shown->open = false;
+        shown->answered(answer);
+      }
+    });
+    page_answers.pop_front();
+  }
+  return [shown] { shown->open = false; };
+}
+
+int ScriptedPrompter::OpenPageDialogs() const {
+  return static_cast<int>(std::count_if(page_dialogs.begin(), page_dialogs.end(),
+                                        [](const auto& shown) { return shown->open; }));
+}
+
+void ScriptedPrompter::AnswerPageDialog(const PageDialogAnswer& answer) {
+  for (auto it = page_dialogs.rbegin(); it != page_dialogs.rend(); ++it) {
+    if (!(*it)->open) continue;
+    (*it)->open = false;
+    (*it)->answered(answer);
+    return;
+  }
+  ADD_FAILURE() << "no page dialog is open";
 }
 
 }  // namespace kivo::test

@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,12 +31,27 @@ class ScriptedPrompter : public Prompter {
   // Runs inside each box, while it waits for its answer.
   std::function<void()> while_asking;
 
+  // A page dialog shown; answered from `page_answers` while any are left, else left open.
+  struct PageDialog {
+    PageDialogRequest request;
+    std::function<void(const PageDialogAnswer&)> answered;
+    bool open = true;
+  };
+  std::vector<std::shared_ptr<PageDialog>> page_dialogs;
+  std::deque<PageDialogAnswer> page_answers;
+  // The page dialogs open now.
+  int OpenPageDialogs() const;
+  // Answers the newest open page dialog as its user would.
+  void AnswerPageDialog(const PageDialogAnswer& answer);
+
   Answer MessageBox(Gtk::Window* parent, const Message& message) override;
   std::string InputBox(Gtk::Window* parent, const std::string& prompt, const std::string& title,
                        const std::string& default_text) override;
   // Records the suggested name as the text and the folder as the title.
   std::string SaveFileBox(Gtk::Window* parent, const std::string& suggested_name,
                           const std::string& folder) override;
+  std::function<void()> ShowPageDialog(Gtk::Window* parent, const PageDialogRequest& request,
+                                       std::function<void(const PageDialogAnswer&)> answered) override;
 
  private:
   void Record(Asked box);

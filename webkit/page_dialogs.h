@@ -1,0 +1,44 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <string>
+
+#include "platform/prompts.h"
+
+namespace kivo {
+
+// The dialogs one view's pages show (alert, confirm, prompt, leave this page?), beside the
+// window and never over it: the user can always go elsewhere, and going elsewhere ends them.
+// From the second dialog of a page on, the user may tell the page to show no more.
+class PageDialogs {
+ public:
+  PageDialogs(Prompter& prompter, std::function<Gtk::Window*()> parent);
+  ~PageDialogs();
+  PageDialogs(const PageDialogs&) = delete;
+  PageDialogs& operator=(const PageDialogs&) = delete;
+
+  // The engine's script-dialog signal; the dialog is answered here, at once or later.
+  void Show(WebKitScriptDialog* dialog, const std::string& site);
+  // The user goes elsewhere: the open dialog ends unanswered and the page shows no more.
+  void UserLeaves();
+  // Another page is in the view: it may show dialogs.
+  void NewPage();
+  // The page's process has ended, and its dialog with it.
+  void ProcessEnded() { EndOpen(); }
+  bool Open() const { return open_ != nullptr; }
+
+ private:
+  void Answered(const PageDialogAnswer& answer);
+  void EndOpen();
+
+  Prompter& prompter_;
+  std::function<Gtk::Window*()> parent_;
+  WebKitScriptDialog* open_ = nullptr;
+  std::function<void()> close_;
+  int shown_ = 0;  // on this page
+  bool silenced_ = false;
+};
+
+}  // namespace kivo
