@@ -38,6 +38,8 @@ class HostilePageTest : public test::EngineFixture {
       {"/to-secure", ScriptPage("setTimeout(() => location = '" + secure.Url("/") + "', 100)")},
       {"/huge", ScriptPage("setTimeout(() => location = 'http://bank.invalid/login' + 'A'.repeat(2000000) + 'end', 100)")},
       {"/two", "<html><body>two</body></html>"},
+      {"/alerts", ScriptPage("for (let i = 0; i < 1000; i++) alert('loop ' + i)")},
+      {"/three", ScriptPage("alert('one'); alert('two'); alert('three'); document.title = 'after'")},
       // Some 40 MB more every 20 ms until the page is stopped, and never past 2 GB, so that
       // without a limit the test fails instead of filling the machine.
       {"/hungry", ScriptPage("const kept = []; setInterval(() => { for (let i = 0; i < 5 && kept.length < 256; i++) "
@@ -92,6 +94,66 @@ TEST_F(HostilePageTest, AHugeAddressFailsAtOnceAndShowsShortened) {
   EXPECT_NE(std::string(w.Text1.get_text()).find("A\u2026A"), std::string::npos);
   Go(w, server.Url("/two"));
   EXPECT_TRUE(Loaded(w, server.Url("/two")));
+}
+
+// Each road away from a page stuck in its alerts: the page before it, then the alerts, then
+// the road.
+TEST_F(HostilePageTest, GoingElsewhereEndsALoopOfAlerts) {
+  Form1& w = OpenHome();
+  const struct {
+    const char* name;
+    std::function<void()> go;
+    std::string lands_on;
+  } roads[] = {
+      {"a typed address", [&] { Go(w, server.Url("/two")); }, server.Url("/two")},
+      {"Back", [&] { w.Command1.clicked(); }, server.Url("/two")},
+      {"Home", [&] { w.Command4.clicked(); }, "about:blank"},
+      {"Stop", [&] { w.Command3.clicked(); }, server.Url("/alerts")},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.name);
+    Go(w, server.Url("/two"));
+    ASSERT_TRUE(Loaded(w, server.Url("/two")));
+    Go(w, server.Url("/alerts"));
+    ASSERT_TRUE(RunUntil([&] { return prompter.OpenPageDialogs() == 1; }, kLoadTimeout));
+    const std::size_t shown = prompter.page_dialogs.size();
+    EXPECT_EQ(prompter.page_dialogs.back()->request.text, "loop 0");
+    EXPECT_EQ(prompter.page_dialogs.back()->request.site, "127.0.0.1");
+    road.go();
+    EXPECT_TRUE(RunUntil([&] { return w.AddressText() == road.lands_on && !webkit_web_view_is_loading(EngineView(w)); },
+                         kLoadTimeout))
+        << w.AddressText() << " / " << w.Text1.get_text();
+    EXPECT_EQ(prompter.OpenPageDialogs(), 0);
+    EXPECT_EQ(prompter.page_dialogs.size(), shown);
+  }
+}
+
+TEST_F(HostilePageTest, APageShowingDialogAfterDialogCanBeToldToStop) {
+  Form1& w = OpenHome();
+  prompter.page_answers = {{true, "", false}, {true, "", true}};
+  Go(w, server.Url("/three"));
+  ASSERT_TRUE(Loaded(w, server.Url("/three")));
+  EXPECT_TRUE(RunUntil([&] { return Title(w) == "after"; })) << Title(w);
+  ASSERT_EQ(prompter.page_dialogs.size(), 2u);
+  EXPECT_FALSE(prompter.page_dialogs[0]->request.offer_silence);
+  EXPECT_TRUE(prompter.page_dialogs[1]->request.offer_silence);
+
+  // The next page may speak again.
+  prompter.page_answers = {{true, "", false}, {true, "", false}, {true, "", false}};
+  w.Command6.clicked();
+  EXPECT_TRUE(RunUntil([&] { return prompter.page_dialogs.size() == 5; }, kLoadTimeout));
+}
+
+TEST_F(HostilePageTest, APagesDialogGoesWithItsProcess) {
+  Form1& w = OpenHome();
+  Go(w, server.Url("/alerts"));
+  ASSERT_TRUE(RunUntil([&] { return prompter.OpenPageDialogs() == 1; }, kLoadTimeout));
+  webkit_web_view_terminate_web_process(EngineView(w));
+  ASSERT_TRUE(Says(w, "The page stopped working. Press Refresh."));
+  EXPECT_EQ(prompter.OpenPageDialogs(), 0);
+  Go(w, server.Url("/two"));
+  EXPECT_TRUE(Loaded(w, server.Url("/two")));
+  EXPECT_EQ(prompter.OpenPageDialogs(), 0);
 }
 
 // A limit of its own for the test, far below what the machine has; the page goes past it.

@@ -1,5 +1,6 @@
 // What the browser keeps for the user on the real engine: files a download would replace,
 // logins across restarts, and pages that play instead of failing.
+#include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 #include <webkit2/webkit2.h>
 
@@ -67,6 +68,14 @@ class KeepingTest : public test::EngineFixture {
                             {"Set-Cookie", "visit=once; Path=/"}})},
       {"/show", CookieEcho()},
       {"/silence.mp3", Sound()},
+      {"/endless.bin", [] {
+         Page page = Raw(kAttachmentHead + "Content-Length: 200000000\r\n\r\n" + std::string(100000, 'e'));
+         page.stalls = true;
+         return page;
+       }()},
+      {"/typing", "<html><body><textarea id='t' autofocus></textarea><script>"
+                  "addEventListener('beforeunload', e => { if (document.getElementById('t').value) "
+                  "{ e.preventDefault(); e.returnValue = ''; } })</script></body></html>"},
 
   }};
 };
@@ -84,6 +93,67 @@ TEST_F(KeepingTest, ADownloadThatEndsEarlyFailsAndLeavesTheFileThere) {
   test::RunFor(300);
   EXPECT_EQ(downloads.Read("keep.bin"), "the user's own file");
   EXPECT_EQ(FolderNames(), (std::set<std::string>{"keep.bin"}));
+}
+
+TEST_F(KeepingTest, ClosingTheWindowLetsThePageKeepWhatWasTyped) {
+  Form1& w = OpenHome();
+  Go(w, server.Url("/typing"));
+  ASSERT_TRUE(Loaded(w, server.Url("/typing")));
+  w.present();
+  w.WebBrowser1->widget().grab_focus();
+  ASSERT_TRUE(RunUntil([&] { return w.is_active() && w.WebBrowser1->widget().has_focus(); }));
+  ASSERT_TRUE(RunScript(w, "document.getElementById('t').focus()"));
+  for (unsigned key : {GDK_KEY_h, GDK_KEY_i}) test::PressKey(w, key);
+  ASSERT_TRUE(RunUntil([&] { return Evaluate(w, "document.getElementById('t').value") == "hi"; }));
+
+  const struct {
+    const char* name;
+    std::function<void()> close;
+  } roads[] = {{"the close box", [&] { w.close(); }}, {"Quit", [&] { w.Quit.activate(); }}};
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.name);
+    const std::size_t asked = prompter.page_dialogs.size();
+    prompter.page_answers = {{false, "", false}};  // Stay
+    road.close();
+    ASSERT_TRUE(RunUntil([&] { return prompter.page_dialogs.size() == asked + 1; }, kLoadTimeout));
+    EXPECT_EQ(prompter.page_dialogs.back()->request.kind, PageDialogKind::LeavePage);
+    test::RunFor(500);
+    EXPECT_TRUE(w.get_visible());
+    EXPECT_EQ(Evaluate(w, "document.getElementById('t').value"), "hi");
+  }
+
+  prompter.page_answers = {{true, "", false}};  // Leave
+  w.close();
+  EXPECT_TRUE(RunUntil([&] { return program.OpenBrowserWindows() == 0; }, kLoadTimeout));
+}
+
+TEST_F(KeepingTest, ClosingTheLastWindowAsksBeforeEndingADownload) {
+  WebEngine engine(prompter);
+  Program program(ProgramSetup{[&] { return engine.MakeView(); }, prompter, folder / "Favorites", {}, {},
+                               [&] { return engine.DownloadsRunning(); }, [&] { engine.CancelDownloads(); }});
+  Form1& w = program.OpenPrimaryWindow();
+  ASSERT_TRUE(Loaded(w, "kivo:home"));
+  prompter.save_paths = {downloads / "keep.bin"};
+  Go(w, server.Url("/endless.bin"));
+  ASSERT_TRUE(RunUntil([&] { return w.Text1.get_text().rfind("Downloading keep.bin", 0) == 0; }, kLoadTimeout))
+      << w.Text1.get_text();
+  ASSERT_TRUE(engine.DownloadsRunning());
+
+  prompter.answers = {Answer::No};
+  w.close();
+  test::RunFor(500);
+  ASSERT_EQ(prompter.asked.size(), 2u);
+  EXPECT_EQ(prompter.asked[1].text, "Downloads are still under way. Closing this window cancels them. Close it anyway?");
+  EXPECT_EQ(prompter.asked[1].default_answer, Answer::No);
+  EXPECT_TRUE(w.get_visible());
+  EXPECT_TRUE(engine.DownloadsRunning());
+  EXPECT_FALSE(downloads.Entries().empty());  // its temporaries, still being written
+
+  prompter.answers = {Answer::Yes};
+  w.close();
+  ASSERT_TRUE(RunUntil([&] { return program.OpenBrowserWindows() == 0; }, kLoadTimeout));
+  EXPECT_TRUE(RunUntil([&] { return !engine.DownloadsRunning() && downloads.Entries().empty(); }, kLoadTimeout))
+      << downloads.Entries().size();
 }
 
 // Each start of the program is an engine of its own over the same website data.

@@ -15,22 +15,27 @@ struct LoopbackServer::Impl {
   unsigned port = 0;
   bool tls = false;
   std::vector<guint> delayed;  // answers still to come
+  std::vector<GIOStream*> stalled;  // connections kept open and silent
 
-  // Writes the bytes as the whole answer and hangs up.
-  static void AnswerRaw(SoupServerMessage* message, const std::string& bytes) {
+  // Writes the bytes as the whole answer and hangs up, or stalls.
+  void AnswerRaw(SoupServerMessage* message, const std::string& bytes, bool stall = false) {
     GIOStream* connection = soup_server_message_steal_connection(message);
     g_output_stream_write_all(g_io_stream_get_output_stream(connection), bytes.data(), bytes.size(), nullptr,
                               nullptr, nullptr);
+    if (stall) {
+      stalled.push_back(connection);
+      return;
+    }
     g_io_stream_close(connection, nullptr, nullptr);
     g_object_unref(connection);
   }
 
-  static void Answer(SoupServerMessage* message, const Page& page) {
+  void Answer(SoupServerMessage* message, const Page& page) {
     if (!page.redirect.empty()) {
       soup_server_message_set_redirect(message, 302, page.redirect.c_str());
       return;
     }
-    if (!page.raw.empty()) return AnswerRaw(message, page.raw);
+    if (!page.raw.empty()) return AnswerRaw(message, page.raw, page.stalls);
     if (page.cut_off) {
       // Headers promising far more than comes, the body, and then the connection closes.
       return AnswerRaw(message, "HTTP/1.1 200 OK\r\nContent-Type: " + page.content_type +
@@ -61,7 +66,7 @@ struct LoopbackServer::Impl {
     }
     const Page& page = found->second;
     if (page.delay_ms == 0) {
-      Answer(message, page);
+      self->Answer(message, page);
       return;
     }
     soup_server_message_pause(message);
@@ -77,7 +82,7 @@ struct LoopbackServer::Impl {
         [](gpointer data) -> gboolean {
           auto* later = static_cast<Later*>(data);
           std::erase(later->server->delayed, later->source);
-          Answer(later->message, *later->page);
+          later->server->Answer(later->message, *later->page);
           soup_server_message_unpause(later->message);
           return G_SOURCE_REMOVE;
         },
@@ -116,6 +121,10 @@ LoopbackServer::LoopbackServer(std::map<std::string, Page> pages, Kind kind) : i
 LoopbackServer::~LoopbackServer() {
   // An answer still to come would reach a message the server has freed.
   for (guint source : impl_->delayed) g_source_remove(source);
+  for (GIOStream* connection : impl_->stalled) {
+    g_io_stream_close(connection, nullptr, nullptr);
+    g_object_unref(connection);
+  }
   soup_server_disconnect(impl_->server);
   g_object_unref(impl_->server);
 }
