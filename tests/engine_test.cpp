@@ -104,9 +104,7 @@ TEST_F(EngineTest, AltLeftAndAltRightStepThroughTheHistoryFromThePage) {
   ASSERT_TRUE(Loaded(w, server.Url("/one")));
   Go(w, server.Url("/two"));
   ASSERT_TRUE(Loaded(w, server.Url("/two")));
-  w.present();
-  w.WebBrowser1->widget().grab_focus();
-  ASSERT_TRUE(RunUntil([&] { return w.is_active() && w.WebBrowser1->widget().has_focus(); }));
+  ASSERT_TRUE(FocusPage(w));
   test::PressKey(w, GDK_KEY_Left, Gdk::MOD1_MASK);
   ASSERT_TRUE(Loaded(w, server.Url("/one")));
   test::PressKey(w, GDK_KEY_Right, Gdk::MOD1_MASK);

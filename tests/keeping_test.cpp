@@ -99,9 +99,7 @@ TEST_F(KeepingTest, ClosingTheWindowLetsThePageKeepWhatWasTyped) {
   Form1& w = OpenHome();
   Go(w, server.Url("/typing"));
   ASSERT_TRUE(Loaded(w, server.Url("/typing")));
-  w.present();
-  w.WebBrowser1->widget().grab_focus();
-  ASSERT_TRUE(RunUntil([&] { return w.is_active() && w.WebBrowser1->widget().has_focus(); }));
+  ASSERT_TRUE(FocusPage(w));
   ASSERT_TRUE(RunScript(w, "document.getElementById('t').focus()"));
   for (unsigned key : {GDK_KEY_h, GDK_KEY_i}) test::PressKey(w, key);
   ASSERT_TRUE(RunUntil([&] { return Evaluate(w, "document.getElementById('t').value") == "hi"; }));

@@ -237,9 +237,7 @@ TEST_F(WebWorkTest, ThePagesOwnKeysFindAndZoom) {
   Form1& w = OpenHome();
   Go(w, server.Url("/words"));
   ASSERT_TRUE(Loaded(w, server.Url("/words")));
-  w.present();
-  w.WebBrowser1->widget().grab_focus();
-  ASSERT_TRUE(RunUntil([&] { return w.WebBrowser1->widget().has_focus(); }));
+  ASSERT_TRUE(FocusPage(w));
 
   prompter.inputs = {"kiwi"};
   test::PressKey(w, GDK_KEY_f, Gdk::CONTROL_MASK);

@@ -78,6 +78,16 @@ class EngineFixture : public testing::Test {
     return *result;
   }
 
+  // Brings the window to the front with the focus in its page, where keys go to the page.
+  static testing::AssertionResult FocusPage(Form1& w) {
+    w.present();
+    w.WebBrowser1->widget().grab_focus();
+    if (RunUntil([&] { return w.is_active() && w.WebBrowser1->widget().has_focus(); })) {
+      return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << "the page did not get the focus";
+  }
+
   static std::string Title(Form1& w) {
     const char* title = webkit_web_view_get_title(EngineView(w));
     return title ? title : "";
