@@ -7,6 +7,7 @@
 #include <set>
 
 #include "support/engine_fixture.h"
+#include "webkit/download_window.h"
 #include "support/loopback_server.h"
 
 namespace kivo {
@@ -55,6 +56,22 @@ const std::string kAttachmentHead =
 
 class KeepingTest : public test::EngineFixture {
  protected:
+  // The window of the download under way or just ended; null until there is one.
+  static DownloadWindow* ShownDownload() {
+    for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+      if (auto* download = dynamic_cast<DownloadWindow*>(window); download && download->get_visible()) return download;
+    }
+    return nullptr;
+  }
+
+  // Waits until a download window shows `amount`.
+  testing::AssertionResult ShowsAmount(const std::string& amount) {
+    if (RunUntil([&] { return ShownDownload() && ShownDownload()->Amount.get_text() == amount; }, kLoadTimeout)) {
+      return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << (ShownDownload() ? ShownDownload()->Amount.get_text() : "no window");
+  }
+
   std::set<std::string> FolderNames() const {
     const auto entries = downloads.Entries();
     return {entries.begin(), entries.end()};
@@ -73,6 +90,12 @@ class KeepingTest : public test::EngineFixture {
          page.stalls = true;
          return page;
        }()},
+      {"/unsized.bin", [] {
+         Page page = Raw(kAttachmentHead + "\r\n" + std::string(100000, 'u'));
+         page.stalls = true;
+         return page;
+       }()},
+      {"/whole.bin", Raw(kAttachmentHead + "Content-Length: 5\r\n\r\nwhole")},
       {"/typing", "<html><body><textarea id='t' autofocus></textarea><script>"
                   "addEventListener('beforeunload', e => { if (document.getElementById('t').value) "
                   "{ e.preventDefault(); e.returnValue = ''; } })</script></body></html>"},
@@ -152,6 +175,64 @@ TEST_F(KeepingTest, ClosingTheLastWindowAsksBeforeEndingADownload) {
   ASSERT_TRUE(RunUntil([&] { return program.OpenBrowserWindows() == 0; }, kLoadTimeout));
   EXPECT_TRUE(RunUntil([&] { return !engine.DownloadsRunning() && downloads.Entries().empty(); }, kLoadTimeout))
       << downloads.Entries().size();
+}
+
+TEST_F(KeepingTest, EachDownloadHasAWindowThatCancelsItAndSaysHowItEnded) {
+  Form1& w = OpenHome();
+  // Under way with a known length; Cancel ends it and leaves nothing behind.
+  prompter.save_paths = {downloads / "keep.bin"};
+  Go(w, server.Url("/endless.bin"));
+  ASSERT_TRUE(ShowsAmount("100.0 KB of 200.0 MB"));
+  DownloadWindow& first = *ShownDownload();
+  EXPECT_EQ(first.Name.get_text(), "keep.bin");
+  EXPECT_TRUE(first.Cancel.get_visible());
+  EXPECT_GT(first.Bar.get_fraction(), 0.0);
+  EXPECT_NE(first.Pace.get_text().raw().find("/s"), std::string::npos) << first.Pace.get_text();
+  first.Cancel.clicked();
+  ASSERT_TRUE(Says(w, "Did not save keep.bin: cancelled"));
+  EXPECT_EQ(first.Pace.get_text(), "Not saved: cancelled");
+  EXPECT_FALSE(first.Cancel.get_visible());
+  EXPECT_TRUE(RunUntil([&] { return downloads.Entries().empty(); })) << downloads.Entries().size();
+  first.Close.clicked();
+  EXPECT_TRUE(RunUntil([] { return ShownDownload() == nullptr; }));
+
+  // Without a length the bar pulses and the amount stands alone.
+  prompter.save_paths = {downloads / "unsized.bin"};
+  Go(w, server.Url("/unsized.bin"));
+  ASSERT_TRUE(ShowsAmount("100.0 KB"));
+  ShownDownload()->Cancel.clicked();
+  ASSERT_TRUE(Says(w, "Did not save unsized.bin: cancelled"));
+  ShownDownload()->Close.clicked();
+
+  // At the end: where the file went, or why it failed, in words.
+  const struct {
+    const char* name;
+    std::string path, pace;
+  } ends[] = {
+      {"saved", "/whole.bin", "Saved to " + downloads / "keep.bin"},
+      {"cut short", "/short.bin", "Not saved: the connection ended after 1,000 of 1,000,000 bytes"},
+  };
+  for (const auto& end : ends) {
+    SCOPED_TRACE(end.name);
+    prompter.save_paths = {downloads / "keep.bin"};
+    Go(w, server.Url(end.path));
+    ASSERT_TRUE(RunUntil([&] { return ShownDownload() && !ShownDownload()->Cancel.get_visible(); }, kLoadTimeout));
+    EXPECT_EQ(ShownDownload()->Pace.get_text(), end.pace);
+    EXPECT_EQ(ShownDownload()->OpenFolder.get_visible(), std::string(end.name) == "saved");
+    ShownDownload()->Close.clicked();
+    EXPECT_TRUE(RunUntil([] { return ShownDownload() == nullptr; }));
+  }
+  EXPECT_EQ(downloads.Read("keep.bin"), "whole");
+}
+
+TEST(DownloadWindowText, SizesAndTimesReadAsPeopleSayThem) {
+  const std::pair<std::uint64_t, const char*> sizes[] = {
+      {0, "0 bytes"}, {1, "1 byte"}, {999, "999 bytes"}, {1000, "1.0 KB"}, {1500000, "1.5 MB"},
+      {999960, "1.0 MB"}, {200000000, "200.0 MB"}, {3000000000000, "3.0 TB"}};
+  for (const auto& [bytes, text] : sizes) EXPECT_EQ(ReadableSize(bytes), text) << bytes;
+  const std::pair<int, const char*> times[] = {
+      {0, "1 s left"}, {59, "59 s left"}, {60, "1 min left"}, {61, "2 min left"}, {3600, "1 h left"}, {3601, "2 h left"}};
+  for (const auto& [seconds, text] : times) EXPECT_EQ(TimeLeft(std::chrono::seconds(seconds)), text) << seconds;
 }
 
 // Each start of the program is an engine of its own over the same website data.

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include "webkit/pages.h"
 
@@ -40,6 +41,32 @@ std::string SuggestedName(const char* suggested, WebKitDownload* download) {
 Gtk::Window* WindowOf(WebKitWebView* view) {
   GtkWidget* top = view ? gtk_widget_get_toplevel(GTK_WIDGET(view)) : nullptr;
   return top && GTK_IS_WINDOW(top) ? Glib::wrap(GTK_WINDOW(top)) : nullptr;
+}
+
+// Why a file could not be written, in words.
+std::string WriteFailure(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT: return "the disk is full";
+    case EACCES:
+    case EPERM:
+    case EROFS: return "the folder cannot be written";
+    case EFBIG: return "the file is too large for this disk";
+    default: return g_strerror(error);
+  }
+}
+
+// Why the engine gave a download up, in words.
+std::string DownloadFailure(const GError* error) {
+  if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) return "cancelled";
+  if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_NETWORK)) return "the connection ended early";
+  if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_DESTINATION)) {
+    for (int known : {ENOSPC, EDQUOT, EFBIG}) {
+      if (error->message && std::strstr(error->message, g_strerror(known))) return WriteFailure(known);
+    }
+    return WriteFailure(EACCES);
+  }
+  return FailureReason(error);
 }
 
 // Where the engine writes what has arrived before it moves it to the destination it was given.
@@ -87,7 +114,9 @@ Download::~Download() {
 }
 
 void Download::Cancel() {
+  if (ended_) return;
   end_status_ = "Did not save " + name_ + ": cancelled";
+  reason_ = "cancelled";
   webkit_download_cancel(download_);
 }
 
@@ -117,12 +146,15 @@ void Download::AskWhere() {
   std::string temporary = Glib::build_filename(Glib::path_get_dirname(path), "." + stem + ".XXXXXX.part");
   const int fd = g_mkstemp_full(temporary.data(), O_WRONLY, 0666);
   if (fd < 0) {
-    end_status_ = "Could not save " + name_ + ": " + g_strerror(errno);
+    end_status_ = "Could not save " + name_ + ": " + WriteFailure(errno);
     webkit_download_cancel(download_);
     return;
   }
   close(fd);
   temporary_ = temporary;
+  window_ = std::make_unique<DownloadWindow>(
+      WindowOf(View()), name_, [this] { Cancel(); }, [this] { Closed(); });
+  window_->show();
   StatusChange.emit("Downloading " + name_ + "...");
   webkit_download_set_allow_overwrite(download_, TRUE);
   webkit_download_set_destination(download_, temporary_.c_str());
@@ -130,6 +162,7 @@ void Download::AskWhere() {
 
 void Download::Fail(const std::string& reason) {
   failed_ = true;
+  if (reason_.empty()) reason_ = reason;
   if (end_status_.empty()) end_status_ = "Could not save " + name_ + ": " + reason;
 }
 
@@ -140,7 +173,7 @@ void Download::End() {
       temporary_.clear();
       end_status_ = "Saved " + name_;
     } else {
-      end_status_ = "Could not save " + name_ + ": " + g_strerror(errno);
+      Fail(WriteFailure(errno));
     }
   }
   if (!temporary_.empty()) {
@@ -149,7 +182,16 @@ void Download::End() {
     temporary_.clear();
   }
   StatusChange.emit(end_status_);
-  owner_.Remove(this);
+  if (!window_) return owner_.Remove(this);
+  if (failed_) {
+    window_->Failed(reason_);
+  } else {
+    window_->Saved(destination_);
+  }
+}
+
+void Download::Closed() {
+  if (ended_) owner_.Remove(this);
 }
 
 gboolean Download::OnDecideDestination(WebKitDownload* download, gchar* suggested, Download* self) {
@@ -164,7 +206,9 @@ gboolean Download::OnDecideDestination(WebKitDownload* download, gchar* suggeste
 
 void Download::OnReceivedData(WebKitDownload* download, guint64, Download* self) {
   WebKitURIResponse* response = webkit_download_get_response(download);
-  if (!response || webkit_uri_response_get_content_length(response) == 0) return;
+  const guint64 total = response ? webkit_uri_response_get_content_length(response) : 0;
+  if (self->window_) self->window_->Progress(webkit_download_get_received_data_length(download), total);
+  if (total == 0) return;
   // In steps of ten: each status change also rewrites the address box the user may type in.
   const int share = static_cast<int>(std::floor(webkit_download_get_estimated_progress(download) * 10)) * 10;
   if (share == self->share_shown_) return;
@@ -172,7 +216,7 @@ void Download::OnReceivedData(WebKitDownload* download, guint64, Download* self)
   self->StatusChange.emit("Downloading " + self->name_ + "... " + std::to_string(share) + "%");
 }
 
-void Download::OnFailed(WebKitDownload*, GError* error, Download* self) { self->Fail(FailureReason(error)); }
+void Download::OnFailed(WebKitDownload*, GError* error, Download* self) { self->Fail(DownloadFailure(error)); }
 
 void Download::OnFinished(WebKitDownload* download, Download* self) {
   self->ask_.disconnect();

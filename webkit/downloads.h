@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/prompts.h"
+#include "webkit/download_window.h"
 
 namespace kivo {
 
@@ -45,6 +46,8 @@ class Download {
   void AskWhere();
   void End();
   void Fail(const std::string& reason);
+  // The record goes once the engine is done with the download and its window is closed.
+  void Closed();
   static gboolean OnDecideDestination(WebKitDownload* download, gchar* suggested, Download* self);
   static void OnReceivedData(WebKitDownload* download, guint64, Download* self);
   static void OnFailed(WebKitDownload*, GError* error, Download* self);
@@ -56,6 +59,8 @@ class Download {
   std::string destination_;
   std::string temporary_;  // empty until made, and again once renamed
   std::string end_status_;
+  std::string reason_;  // why it failed, in words
+  std::unique_ptr<DownloadWindow> window_;  // from the moment the user chose the place
   sigc::connection ask_;  // the save dialog still to come
   bool asking_ = false;   // the save dialog is open
   bool ended_ = false;    // the engine is done with the download

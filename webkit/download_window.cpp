@@ -1,0 +1,162 @@
+#include "webkit/download_window.h"
+
+#include <gdk/gdkkeysyms.h>
+#include <giomm/appinfo.h>
+#include <giomm/file.h>
+#include <glibmm/main.h>
+#include <glibmm/miscutils.h>
+
+#include <cmath>
+#include <cstdio>
+
+namespace kivo {
+
+namespace {
+
+// Often enough to look alive, seldom enough not to cost the download its speed.
+constexpr std::chrono::milliseconds kRefresh{250};
+
+}  // namespace
+
+std::string ReadableSize(std::uint64_t bytes) {
+  if (bytes < 1000) return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+  const char* units[] = {"KB", "MB", "GB", "TB"};
+  double size = static_cast<double>(bytes) / 1000;
+  std::size_t unit = 0;
+  while (size >= 999.95 && unit + 1 < std::size(units)) {
+    size /= 1000;
+    ++unit;
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f %s", size, units[unit]);
+  return text;
+}
+
+std::string TimeLeft(std::chrono::seconds left) {
+  const auto seconds = std::max<std::int64_t>(left.count(), 1);
+  if (seconds < 60) return std::to_string(seconds) + " s left";
+  if (seconds < 3600) return std::to_string((seconds + 59) / 60) + " min left";
+  return std::to_string((seconds + 3599) / 3600) + " h left";
+}
+
+DownloadWindow::DownloadWindow(Gtk::Window* parent, const std::string& name, std::function<void()> cancel,
+                               std::function<void()> closed)
+    : cancel_(std::move(cancel)), closed_(std::move(closed)), name_(name) {
+  set_title("Downloading " + name);
+  if (parent) set_transient_for(*parent);
+  set_default_size(420, -1);
+  set_resizable(false);
+  frame_.set_border_width(12);
+  for (Gtk::Label* label : {&Name, &Amount, &Pace}) {
+    label->set_xalign(0);
+    label->set_ellipsize(Pango::ELLIPSIZE_MIDDLE);
+    label->set_max_width_chars(50);
+  }
+  Name.set_text(name);
+  Amount.set_text("Starting...");
+  Bar.set_pulse_step(0.1);
+  buttons_.set_layout(Gtk::BUTTONBOX_END);
+  buttons_.set_spacing(6);
+  for (Gtk::Button* button : {&OpenFolder, &Close, &Cancel}) buttons_.pack_start(*button);
+  for (Gtk::Widget* part : std::initializer_list<Gtk::Widget*>{&Name, &Bar, &Amount, &Pace, &buttons_}) {
+    frame_.pack_start(*part, Gtk::PACK_SHRINK);
+  }
+  add(frame_);
+  frame_.show_all();
+  OpenFolder.hide();
+  Close.hide();
+
+  Cancel.signal_clicked().connect(sigc::mem_fun(*this, &DownloadWindow::Cancel_Click));
+  OpenFolder.signal_clicked().connect(sigc::mem_fun(*this, &DownloadWindow::OpenFolder_Click));
+  Close.signal_clicked().connect(sigc::mem_fun(*this, &DownloadWindow::Close_Click));
+  // Escape cancels a download under way and closes the window of one that has ended.
+  signal_key_press_event().connect(
+      [this](GdkEventKey* event) {
+        if (event->keyval != GDK_KEY_Escape) return false;
+        (Cancel.get_visible() ? Cancel : Close).clicked();
+        return true;
+      },
+      false);
+  // Closing the window of a download under way only puts it out of sight: it comes back when
+  // the download ends.
+  signal_delete_event().connect([this](GdkEventAny*) {
+    if (Cancel.get_visible()) {
+      hide();
+    } else {
+      Close_Click();
+    }
+    return true;
+  });
+}
+
+void DownloadWindow::Progress(std::uint64_t done, std::uint64_t total) {
+  done_ = done;
+  total_ = total;
+  // The figures are written a few times a second, the latest always at last.
+  if (!refresh_.connected()) {
+    ShowFigures();
+    refresh_ = Glib::signal_timeout().connect(
+        [this] {
+          ShowFigures();
+          return false;
+        },
+        kRefresh.count());
+  }
+}
+
+void DownloadWindow::ShowFigures() {
+  const std::uint64_t done = done_, total = total_;
+  const auto now = std::chrono::steady_clock::now();
+  const double seconds = std::chrono::duration<double>(now - started_).count();
+  const double speed = seconds > 0 ? done / seconds : 0;
+  if (total == 0) {
+    Bar.pulse();
+    Amount.set_text(ReadableSize(done));
+    Pace.set_text(ReadableSize(static_cast<std::uint64_t>(speed)) + "/s");
+    return;
+  }
+  Bar.set_fraction(std::min(1.0, static_cast<double>(done) / total));
+  Amount.set_text(ReadableSize(done) + " of " + ReadableSize(total));
+  const auto left = speed > 0 ? std::chrono::seconds(static_cast<std::int64_t>(std::ceil((total - done) / speed)))
+                              : std::chrono::seconds(0);
+  Pace.set_text(ReadableSize(static_cast<std::uint64_t>(speed)) + "/s" + (speed > 0 ? ", " + TimeLeft(left) : ""));
+}
+
+void DownloadWindow::Saved(const std::string& path) {
+  folder_ = Glib::path_get_dirname(path);
+  Bar.set_fraction(1.0);
+  Ended("Saved " + name_, "Saved to " + path);
+  OpenFolder.show();
+}
+
+void DownloadWindow::Failed(const std::string& reason) { Ended("Could not save " + name_, "Not saved: " + reason); }
+
+void DownloadWindow::Ended(const std::string& title, const std::string& words) {
+  refresh_.disconnect();
+  set_title(title);
+  Pace.set_text(words);
+  Pace.set_ellipsize(Pango::ELLIPSIZE_NONE);
+  Pace.set_line_wrap(true);
+  Pace.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+  Cancel.hide();
+  Close.show();
+  Close.grab_focus();
+  present();
+}
+
+void DownloadWindow::Cancel_Click() { cancel_(); }
+
+void DownloadWindow::OpenFolder_Click() {
+  try {
+    Gio::AppInfo::launch_default_for_uri(Gio::File::create_for_path(folder_)->get_uri());
+  } catch (const Glib::Error& error) {
+    Pace.set_text("The folder could not be opened: " + error.what());
+  }
+}
+
+void DownloadWindow::Close_Click() {
+  hide();
+  closed_();
+}
+
+}  // namespace kivo

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/buttonbox.h>
+#include <gtkmm/label.h>
+#include <gtkmm/progressbar.h>
+#include <gtkmm/window.h>
+#include <sigc++/connection.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace kivo {
+
+// A size as people read it: "512 bytes", "1.5 KB", "12.3 MB".
+std::string ReadableSize(std::uint64_t bytes);
+// How long is left, rounded up: "5 s left", "3 min left", "2 h left".
+std::string TimeLeft(std::chrono::seconds left);
+
+// The small window of one download: its name, how far it has come, how fast, and Cancel; at
+// the end where the file went (Open Folder) or why it failed.
+class DownloadWindow : public Gtk::Window {
+ public:
+  // `cancel` runs when the user cancels the download, `closed` when the window goes.
+  DownloadWindow(Gtk::Window* parent, const std::string& name, std::function<void()> cancel,
+                 std::function<void()> closed);
+  ~DownloadWindow() override { refresh_.disconnect(); }
+
+  // `total` is 0 when the server named no length.
+  void Progress(std::uint64_t done, std::uint64_t total);
+  void Saved(const std::string& path);
+  void Failed(const std::string& reason);
+
+  // Control events
+  void Cancel_Click();
+  void OpenFolder_Click();
+  void Close_Click();
+
+  Gtk::Label Name;
+  Gtk::ProgressBar Bar;
+  Gtk::Label Amount;  // bytes done of the total
+  Gtk::Label Pace;    // speed and time left, then where the file went or why it failed
+  Gtk::Button Cancel{"Cancel"};
+  Gtk::Button OpenFolder{"Open Folder"};
+  Gtk::Button Close{"Close"};
+
+ private:
+  void ShowFigures();
+  void Ended(const std::string& title, const std::string& words);
+
+  std::function<void()> cancel_;
+  std::function<void()> closed_;
+  std::string name_;
+  std::string folder_;
+  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+  std::uint64_t done_ = 0, total_ = 0;
+  sigc::connection refresh_;  // the figures' next writing
+  Gtk::Box frame_{Gtk::ORIENTATION_VERTICAL, 6};
+  Gtk::ButtonBox buttons_;
+};
+
+}  // namespace kivo
