@@ -194,6 +194,7 @@ Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
   WebBrowser1->StatusTextChange.connect(sigc::mem_fun(*this, &Form1::WebBrowser1_StatusTextChange));
   WebBrowser1->ProgressChange.connect(sigc::mem_fun(*this, &Form1::WebBrowser1_ProgressChange));
   WebBrowser1->CloseAllowed.connect(sigc::mem_fun(*this, &Form1::WebBrowser1_CloseAllowed));
+  WebBrowser1->FullScreenChange.connect(sigc::mem_fun(*this, &Form1::WebBrowser1_FullScreenChange));
   signal_delete_event().connect(sigc::mem_fun(*this, &Form1::Form_QueryUnload), false);
   // A layout draws only its children; the window's own colour is painted beneath them.
   client_.signal_draw().connect(
@@ -258,11 +259,17 @@ void Form1::TrackResize(int width, int height) {
   // the web view at its old size: place it again at the size just set.
   int view_width = 0, view_height = 0;
   WebBrowser1->widget().get_size_request(view_width, view_height);
-  WebBrowser1->widget().size_allocate(
-      Gtk::Allocation(ToPixels(kWebViewLeft), ToPixels(kWebViewTop), view_width, view_height));
+  WebBrowser1->widget().size_allocate(Gtk::Allocation(WebViewLeft(), WebViewTop(), view_width, view_height));
 }
 
+int Form1::WebViewLeft() const { return full_screen_ ? 0 : ToPixels(kWebViewLeft); }
+int Form1::WebViewTop() const { return full_screen_ ? 0 : ToPixels(kWebViewTop); }
+
 void Form1::Form_Resize() {
+  if (full_screen_) {
+    WebBrowser1->widget().set_size_request(client_width_, client_height_);
+    return;
+  }
   if (iconified_) {
     WebBrowser1->SetWidth(0);
     WebBrowser1->SetHeight(0);
@@ -327,6 +334,19 @@ bool Form1::Form_QueryUnload(GdkEventAny*) {
   }
   page_lets_go_ = false;
   return program_.OpenBrowserWindows() == 1 && !program_.MayEndDownloads(*this);
+}
+
+// In full screen the page alone shows; afterwards every control is back where it was and the
+// web view where the resize rule puts it.
+void Form1::WebBrowser1_FullScreenChange(bool full_screen) {
+  full_screen_ = full_screen;
+  menu_bar_.set_visible(!full_screen);
+  for (const Control& control : kControls) {
+    Gtk::Widget& widget = control.widget(*this);
+    if (&widget != &WebBrowser1->widget()) widget.set_visible(!full_screen);
+  }
+  client_.move(WebBrowser1->widget(), WebViewLeft(), WebViewTop());
+  Form_Resize();
 }
 
 void Form1::WebBrowser1_CloseAllowed() {

@@ -84,6 +84,7 @@ class Form1 : public Form, public ColourTarget, public FavouritesTarget {
   void WebBrowser1_StatusTextChange(const std::string& text);
   void WebBrowser1_ProgressChange(std::int32_t progress, std::int32_t progress_max);
   void WebBrowser1_CloseAllowed();
+  void WebBrowser1_FullScreenChange(bool full_screen);
 
   // Menu events; each receives its item's index.
   void New_Click(int index);
@@ -117,6 +118,9 @@ class Form1 : public Form, public ColourTarget, public FavouritesTarget {
   // Takes one step in the history; a refused step is no news.
   void StepIgnoringFailure(void (WebView::*step)());
   void TrackResize(int width, int height);
+  // Where the web view's widget stands in the client area.
+  int WebViewLeft() const;
+  int WebViewTop() const;
   BackColour& BackColourOf(ColourElement element) const;
 
   Program& program_;
@@ -125,6 +129,7 @@ class Form1 : public Form, public ColourTarget, public FavouritesTarget {
   // One per colour element, in the elements' order.
   mutable std::array<std::optional<BackColour>, kColourElements.size()> back_colours_;
   bool iconified_ = false;
+  bool full_screen_ = false;  // the page alone fills the window
   bool page_lets_go_ = false;  // the page has agreed to the window closing
   bool asking_page_ = false;   // ... and is being asked now
   // The client area's size in pixels as last placed.

@@ -29,6 +29,8 @@ class EngineTest : public test::EngineFixture {
                                         "width:400px;height:300px'>to page two</a></body></html>"},
                                {"/two", "<html><body>page two</body></html>"},
                                {"/hop", "redirect:/two"},
+                               {"/full", "<html><body style='margin:0'><button style='width:400px;height:300px' "
+                                         "onclick='document.documentElement.requestFullscreen()'>full</button></body></html>"},
                                {"/popup", "<html><body style='margin:0'><a href='/two' target='_blank' "
                                           "style='display:block;width:400px;height:300px'>new window</a></body></html>"}}};
 };
@@ -125,6 +127,31 @@ TEST_F(EngineTest, SurvivesTheEndOfItsWebProcess) {
   w.Command6.clicked();  // Refresh brings the page back
   ASSERT_TRUE(Loaded(w, server.Url("/two")));
   EXPECT_TRUE(w.get_visible());
+}
+
+TEST_F(EngineTest, InFullScreenOnlyThePageShowsAndEscapeBringsTheWindowBack) {
+  Form1& w = OpenHome();
+  Go(w, server.Url("/full"));
+  ASSERT_TRUE(Loaded(w, server.Url("/full")));
+  ASSERT_TRUE(FocusPage(w));
+  Gtk::Widget& page = w.WebBrowser1->widget();
+  const Gtk::Allocation before = page.get_allocation();
+  test::ClickAt(page, 60, 60);
+  auto full_screen = [&] { return (w.get_window()->get_state() & Gdk::WINDOW_STATE_FULLSCREEN) != 0; };
+  ASSERT_TRUE(RunUntil([&] { return full_screen() && page.get_allocated_width() == w.get_allocated_width(); },
+                       kLoadTimeout));
+  EXPECT_TRUE(RunUntil([&] { return page.get_allocated_height() == w.get_allocated_height(); }))
+      << page.get_allocated_height() << " of " << w.get_allocated_height();
+  EXPECT_FALSE(w.menu_bar_.get_visible());
+  for (const Form1::Control& control : Form1::kControls) {
+    EXPECT_EQ(control.widget(w).get_visible(), &control.widget(w) == &page) << control.name;
+  }
+
+  test::PressKey(w, GDK_KEY_Escape);
+  ASSERT_TRUE(RunUntil([&] { return !full_screen() && page.get_allocation() == before; }, kLoadTimeout))
+      << page.get_allocated_width() << " x " << page.get_allocated_height();
+  EXPECT_TRUE(w.menu_bar_.get_visible());
+  for (const Form1::Control& control : Form1::kControls) EXPECT_TRUE(control.widget(w).get_visible()) << control.name;
 }
 
 TEST_F(EngineTest, APageAskingForANewWindowGetsItsPageHere) {

@@ -71,6 +71,8 @@ class WebView {
   sigc::signal<void(const std::string&)> StatusTextChange;
   sigc::signal<void(std::int32_t progress, std::int32_t progress_max)> ProgressChange;
   sigc::signal<void()> CloseAllowed;
+  // The page went to full screen (true) or left it (false).
+  sigc::signal<void(bool)> FullScreenChange;
 
  protected:
   // Lets the keys the page leaves alone, the mouse's back and forward buttons and Ctrl+wheel

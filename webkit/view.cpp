@@ -52,6 +52,8 @@ struct ViewSignals {
     g_signal_connect(view, "context-menu", G_CALLBACK(OnContextMenu), nullptr);
     g_signal_connect(view, "script-dialog", G_CALLBACK(OnScriptDialog), self);
     g_signal_connect(view, "close", G_CALLBACK(OnClose), self);
+    g_signal_connect(view, "enter-fullscreen", G_CALLBACK(OnEnterFullScreen), self);
+    g_signal_connect(view, "leave-fullscreen", G_CALLBACK(OnLeaveFullScreen), self);
     g_signal_connect(view, "draw", G_CALLBACK(OnDraw), nullptr);
   }
 
@@ -173,6 +175,18 @@ struct ViewSignals {
     self->page_dialogs_.ProcessEnded();
     self->load_.ProcessEnded(reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT);
     if (self->closing_.connected()) self->AllowClose();
+  }
+
+  // The engine puts the window itself in full screen and takes it out; the window shows the
+  // page alone meanwhile.
+  static gboolean OnEnterFullScreen(WebKitWebView*, WebKitView* self) {
+    self->FullScreenChange.emit(true);
+    return FALSE;
+  }
+
+  static gboolean OnLeaveFullScreen(WebKitWebView*, WebKitView* self) {
+    self->FullScreenChange.emit(false);
+    return FALSE;
   }
 
   static gboolean OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, WebKitView* self) {
