@@ -42,6 +42,12 @@ Page Binary(std::string body) {
   return page;
 }
 
+// A page whose whole area is a button that runs the script.
+std::string Clicked(const std::string& script) {
+  return "<html><body style='margin:0'><button style='width:400px;height:300px' onclick=\"" + script +
+         "\">go</button></body></html>";
+}
+
 class WebWorkTest : public test::EngineFixture {
  protected:
   std::set<std::string> FolderNames() const {
@@ -71,6 +77,11 @@ class WebWorkTest : public test::EngineFixture {
       {"/loop", "redirect:/loop"},
       {"/form", "<html><body><form method='post' action='/result'><input name='a' value='1'></form></body></html>"},
       {"/result", "<html><body>sent</body></html>"},
+      {"/notify", Clicked("Notification.requestPermission().then(p => document.title = p)")},
+      {"/where", Clicked("navigator.geolocation.getCurrentPosition(() => document.title = 'located', "
+                         "e => document.title = 'refused ' + e.code)")},
+      {"/clipboard", Clicked("navigator.clipboard.readText().then(() => document.title = 'read', "
+                             "() => document.title = 'denied')")},
       {"/words", "<html><body><p>kiwi apple Kiwi</p><p>pear KIWI</p><input id='field'></body></html>"},
   }};
 };
@@ -230,6 +241,46 @@ TEST_F(WebWorkTest, OnlyTheProgramsATestInstallsOpenOtherAddresses) {
   Form1& w = OpenHome();
   Go(w, "ftp://b");
   EXPECT_TRUE(Says(w, "No program on this computer opens ftp://b"));
+  EXPECT_TRUE(prompter.asked.empty());
+}
+
+// Asked once per site and kind while the program runs; reading the clipboard is never allowed.
+TEST_F(WebWorkTest, APageAsksBeforeUsingWhatIsTheUsers) {
+  Form1& w = OpenHome();
+  const struct {
+    const char* name;
+    std::string path;
+    Answer answer;
+    std::string question, title;
+  } rows[] = {
+      {"notifications allowed", "/notify", Answer::Yes, "Let 127.0.0.1 show notifications?", "granted"},
+      {"location refused", "/where", Answer::No, "Let 127.0.0.1 know your location?", "refused 1"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    prompter.asked.clear();
+    prompter.answers = {row.answer};
+    Go(w, server.Url(row.path));
+    ASSERT_TRUE(Loaded(w, server.Url(row.path)));
+    ASSERT_TRUE(FocusPage(w));
+    test::ClickAt(w.WebBrowser1->widget(), 60, 60);
+    ASSERT_TRUE(RunUntil([&] { return Title(w) == row.title; }, kLoadTimeout)) << Title(w);
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    EXPECT_EQ(prompter.asked[0].text, row.question);
+    EXPECT_EQ(prompter.asked[0].default_answer, Answer::No);
+    // The answer holds for the site while the program runs.
+    w.Command6.clicked();
+    ASSERT_TRUE(RunUntil([&] { return Title(w).empty(); }, kLoadTimeout));
+    ASSERT_TRUE(Loaded(w, server.Url(row.path)));
+    test::ClickAt(w.WebBrowser1->widget(), 60, 60);
+    ASSERT_TRUE(RunUntil([&] { return Title(w) == row.title; }, kLoadTimeout)) << Title(w);
+    EXPECT_EQ(prompter.asked.size(), 1u);
+  }
+  prompter.asked.clear();
+  Go(w, server.Url("/clipboard"));
+  ASSERT_TRUE(Loaded(w, server.Url("/clipboard")));
+  test::ClickAt(w.WebBrowser1->widget(), 60, 60);
+  ASSERT_TRUE(RunUntil([&] { return Title(w) == "denied"; }, kLoadTimeout)) << Title(w);
   EXPECT_TRUE(prompter.asked.empty());
 }
 

@@ -5,6 +5,7 @@
 #include <webkit2/webkit2.h>
 
 #include <chrono>
+#include <map>
 #include <set>
 #include <string>
 
@@ -31,6 +32,9 @@ struct WebEngine::State {
   // Hosts whose untrusted certificate the user refused while the program runs. One the user
   // allowed is the context's to remember.
   std::set<std::string> certificates_refused;
+  // What the user allowed or refused each site (location, notifications...) while the
+  // program runs; never stored.
+  std::map<std::pair<std::string, std::string>, bool> permissions;
 };
 
 }  // namespace kivo

@@ -60,6 +60,19 @@ bool IsDownload(WebKitResponsePolicyDecision* decision) {
          !webkit_response_policy_decision_is_mime_type_supported(decision);
 }
 
+std::string PermissionAsked(WebKitPermissionRequest* request) {
+  if (WEBKIT_IS_GEOLOCATION_PERMISSION_REQUEST(request)) return "know your location";
+  if (WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request)) return "show notifications";
+  if (!WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) return "";
+  auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
+  if (webkit_user_media_permission_is_for_display_device(media)) return "see your screen";
+  const bool camera = webkit_user_media_permission_is_for_video_device(media);
+  const bool microphone = webkit_user_media_permission_is_for_audio_device(media);
+  if (camera && microphone) return "use your camera and microphone";
+  if (camera) return "use your camera";
+  return microphone ? "use your microphone" : "";
+}
+
 void RemoveNewWindowItems(WebKitContextMenu* menu) {
   GList* items = g_list_copy(webkit_context_menu_get_items(menu));
   for (GList* item = items; item; item = item->next) {

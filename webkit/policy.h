@@ -28,6 +28,10 @@ bool NewWindowMayOpen(const std::string& uri);
 // Whether the main page's response is a file to save rather than a page to show.
 bool IsDownload(WebKitResponsePolicyDecision* decision);
 
+// What a page asks to be allowed, as the question to its user puts it ("know your location"),
+// or empty for what is always refused (reading the clipboard, among others).
+std::string PermissionAsked(WebKitPermissionRequest* request);
+
 // Takes out the items that would open another window: new windows open in the same view.
 void RemoveNewWindowItems(WebKitContextMenu* menu);
 

@@ -22,6 +22,11 @@ bool Questions::AskLater(std::uint64_t action, std::string text, MessageIcon ico
                          std::function<void(Answer)> answered) {
   if (Busy() || action == 0 || action == asked_for_) return false;
   asked_for_ = action;
+  return AskForPage(std::move(text), icon, std::move(answered));
+}
+
+bool Questions::AskForPage(std::string text, MessageIcon icon, std::function<void(Answer)> answered) {
+  if (Busy()) return false;
   waiting_ = Glib::signal_idle().connect([this, text = std::move(text), icon, answered = std::move(answered)] {
     // Copied out of the source, which the view going away during the box may destroy.
     std::weak_ptr<bool> alive = alive_;

@@ -37,6 +37,8 @@ class Questions {
   // returned; `answered` runs with the answer unless the view has gone meanwhile. False when
   // the question was dropped.
   bool AskLater(std::uint64_t action, std::string text, MessageIcon icon, std::function<void(Answer)> answered);
+  // The same for what a page may ask of its own accord (a permission): one at a time still.
+  bool AskForPage(std::string text, MessageIcon icon, std::function<void(Answer)> answered);
   // A question is open or waiting.
   bool Busy() const { return open_ || waiting_.connected(); }
 

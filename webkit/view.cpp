@@ -51,6 +51,7 @@ struct ViewSignals {
     g_signal_connect(view, "decide-policy", G_CALLBACK(OnDecidePolicy), self);
     g_signal_connect(view, "context-menu", G_CALLBACK(OnContextMenu), nullptr);
     g_signal_connect(view, "script-dialog", G_CALLBACK(OnScriptDialog), self);
+    g_signal_connect(view, "permission-request", G_CALLBACK(OnPermissionRequest), self);
     g_signal_connect(view, "close", G_CALLBACK(OnClose), self);
     g_signal_connect(view, "enter-fullscreen", G_CALLBACK(OnEnterFullScreen), self);
     g_signal_connect(view, "leave-fullscreen", G_CALLBACK(OnLeaveFullScreen), self);
@@ -189,6 +190,11 @@ struct ViewSignals {
     return FALSE;
   }
 
+  static gboolean OnPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request, WebKitView* self) {
+    self->AskPermission(request);
+    return TRUE;
+  }
+
   static gboolean OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, WebKitView* self) {
     self->page_dialogs_.Show(dialog, HostOf(self->location_));
     return TRUE;
@@ -209,6 +215,10 @@ WebKitView::WebKitView(WebEngine::State& engine, WebKitWebView* related)
       finder_(view_, questions_, [this](const std::string& text) { SetStatus(text); }),
       page_dialogs_(engine.prompter, [this] { return TopWindow(); }) {
   ViewSignals::Connect(this);
+  // Video calls need the camera and microphone, once the user has allowed them.
+  WebKitSettings* settings = webkit_web_view_get_settings(view_);
+  webkit_settings_set_enable_media_stream(settings, TRUE);
+  webkit_settings_set_enable_webrtc(settings, TRUE);
   load_.StatusChange.connect(sigc::mem_fun(*this, &WebKitView::SetStatus));
   load_.ProgressEnd.connect([this] { ProgressChange.emit(-1, kProgressScale); });
   load_.ErrorPageDue.connect(sigc::mem_fun(*this, &WebKitView::ShowErrorPage));
@@ -368,6 +378,27 @@ void WebKitView::AskAboutCertificate(const std::string& uri, GTlsCertificate* ce
   } else {
     load_.Failed(uri, reason);
   }
+}
+
+// Asked once per site and kind while the program runs, and only while the page that asks is
+// the one shown; anything else is refused.
+void WebKitView::AskPermission(WebKitPermissionRequest* request) {
+  const std::string asked = PermissionAsked(request);
+  const std::string site = HostOf(location_);
+  if (asked.empty() || site.empty()) return webkit_permission_request_deny(request);
+  const auto known = engine_.permissions.find({site, asked});
+  if (known != engine_.permissions.end()) {
+    return known->second ? webkit_permission_request_allow(request) : webkit_permission_request_deny(request);
+  }
+  std::shared_ptr<WebKitPermissionRequest> held(WEBKIT_PERMISSION_REQUEST(g_object_ref(request)), g_object_unref);
+  const bool asking = questions_.AskForPage(
+      "Let " + site + " " + asked + "?", MessageIcon::Warning, [this, held, site, asked, page = location_](Answer answer) {
+        if (location_ != page) return webkit_permission_request_deny(held.get());
+        const bool allowed = answer == Answer::Yes;
+        engine_.permissions[{site, asked}] = allowed;
+        allowed ? webkit_permission_request_allow(held.get()) : webkit_permission_request_deny(held.get());
+      });
+  if (!asking) webkit_permission_request_deny(request);
 }
 
 void WebKitView::DownloadStarted(Download& download) {

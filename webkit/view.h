@@ -55,6 +55,7 @@ class WebKitView : public WebView, public sigc::trackable {
   // Hands an address the engine cannot open to the desktop's program for it, after asking.
   void OpenElsewhere(const std::string& uri, const std::string& scheme);
   void AskAboutCertificate(const std::string& uri, GTlsCertificate* certificate, GTlsCertificateFlags errors);
+  void AskPermission(WebKitPermissionRequest* request);
   void DownloadStarted(Download& download);
 
   WebEngine::State& engine_;
