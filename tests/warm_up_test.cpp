@@ -37,6 +37,12 @@ void OpenFileMenu(Form1& w) {
   if (!w.File.get_submenu()->get_visible()) test::PressKey(w, GDK_KEY_F10);
 }
 
+// Tab from the status line, the control before New in the keyboard order.
+void TabToNew(Form1& w) {
+  w.Text1.grab_focus();
+  test::PressKey(w, GDK_KEY_Tab);
+}
+
 struct Gesture {
   const char* name;
   void (*act)(Form1&);
@@ -45,6 +51,7 @@ struct Gesture {
 constexpr Gesture kGestures[] = {
     {"PointerEntersNew", &PointAtNew},
     {"FileMenuOpens", &OpenFileMenu},
+    {"TabBringsTheFocusToNew", &TabToNew},
 };
 
 class WarmUpTest : public testing::TestWithParam<Gesture> {
@@ -59,7 +66,7 @@ class WarmUpTest : public testing::TestWithParam<Gesture> {
   test::ScriptedPrompter prompter;
   int warm_requests = 0;
   Program program{
-      ProgramSetup{[this] { return views.Make(); }, prompter, folder / "Favorites", {}, [this] { ++warm_requests; }}};
+      ProgramSetup{[this] { return views.Make(); }, prompter, folder / "Favorites", {}, [this](int, int) { ++warm_requests; }}};
 };
 
 TEST_P(WarmUpTest, AsksForAWarmViewOnce) {

@@ -42,6 +42,10 @@ WebEngine::State::~State() {
 WebKitWebView* WebEngine::State::TakeWarmView() {
   if (warm_view_timeout) g_source_remove(warm_view_timeout);
   warm_view_timeout = 0;
+  if (warm_window) {
+    gtk_container_remove(GTK_CONTAINER(warm_window), GTK_WIDGET(warm_view));
+    gtk_widget_destroy(std::exchange(warm_window, nullptr));
+  }
   return std::exchange(warm_view, nullptr);
 }
 
@@ -49,9 +53,15 @@ WebEngine::WebEngine(Prompter& prompter, std::chrono::milliseconds warm_view_lif
     : state_(std::make_unique<State>(prompter, warm_view_lifetime)) {}
 WebEngine::~WebEngine() = default;
 
-void WebEngine::Warm() {
+void WebEngine::Warm(int width, int height) {
   if (state_->warm_view) return;
   state_->warm_view = WEBKIT_WEB_VIEW(g_object_ref_sink(webkit_web_view_new_with_context(state_->context)));
+  if (width > 0 && height > 0) {
+    state_->warm_window = gtk_offscreen_window_new();
+    gtk_widget_set_size_request(GTK_WIDGET(state_->warm_view), width, height);
+    gtk_container_add(GTK_CONTAINER(state_->warm_window), GTK_WIDGET(state_->warm_view));
+    gtk_widget_show_all(state_->warm_window);
+  }
   webkit_web_view_load_uri(state_->warm_view, kProductHomepage);
   state_->warm_view_timeout = g_timeout_add(
       static_cast<guint>(state_->warm_view_lifetime.count()),
@@ -65,11 +75,7 @@ void WebEngine::Warm() {
 }
 
 std::unique_ptr<WebView> WebEngine::MakeView() {
-  WebKitWebView* warm = state_->TakeWarmView();
-  auto view = std::make_unique<WebKitView>(*state_, warm);
-  // The warm view has done its work once its process is shared with the new one.
-  Destroy(warm);
-  return view;
+  return std::make_unique<WebKitView>(*state_, state_->TakeWarmView());
 }
 
 }  // namespace kivo

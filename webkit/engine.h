@@ -23,12 +23,14 @@ class WebEngine {
   WebEngine& operator=(const WebEngine&) = delete;
 
   // Starts a web process and loads the built-in home page out of sight, so the next browser
-  // window finds the engine warm: the next view made takes that process over. Does nothing
-  // while a warm view waits; one no view takes over within its lifetime is let go, with its
-  // process, so an idle program holds no process it does not use.
-  void Warm();
+  // window finds it ready: the next view made is this very view, its page loaded. Given the
+  // size (in pixels) the view will have in that window, the view lays out and paints the
+  // page once at that size in a hidden window, so the window shows it as soon as it maps.
+  // Does nothing while a warm view waits; one no view takes over within its lifetime is let
+  // go, with its process, so an idle program holds no process it does not use.
+  void Warm(int width = 0, int height = 0);
 
-  // A web view of this engine with a web process of its own (or the warm one).
+  // A web view of this engine with a web process of its own, or the warm view.
   std::unique_ptr<WebView> MakeView();
 
   struct State;
