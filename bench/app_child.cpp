@@ -148,7 +148,10 @@ void OnScreen(Program& program, Form1& primary, bool reference) {
   });
   open_by([&] {
     AskParent("click " + MiddleOf(primary.File));
-    if (!RunUntil([&] { return primary.New.get_mapped(); }, 5000)) Report("error: the File menu did not open");
+    if (!RunUntil([&] { return primary.New.get_mapped(); }, 5000)) {
+      Report("error: the File menu did not open");
+      return;
+    }
     Pause(50);
     AskParent("new-by-menu " + MiddleOf(primary.New));
   });

@@ -164,11 +164,6 @@ Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
     return false;
   });
   file_menu_.signal_show().connect([this] { program_.WarmWebView(); });
-  // So does the keyboard focus arriving on New, where Enter or Space would press it.
-  Command8.signal_focus_in_event().connect([this](GdkEventFocus*) {
-    program_.WarmWebView();
-    return false;
-  });
   WebBrowser1->SetWidth(kWebViewWidth);
   WebBrowser1->SetHeight(kWebViewHeight);
 
