@@ -1,6 +1,8 @@
 #include "app/start.h"
 
 #include <glibmm/miscutils.h>
+#include <gdkmm/display.h>
+#include <gdkmm/monitor.h>
 #include <gtkmm/application.h>
 
 #include <memory>
@@ -36,18 +38,22 @@ int RunKivoBrowser(int argc, char** argv, const std::function<void(Program&, For
     RegisterResources();
     InstallStyle();
     engine = std::make_unique<WebEngine>(prompter);
-    program = std::make_unique<Program>(ProgramSetup{[&] { return engine->MakeView(); }, prompter,
-                                                     DefaultFavouritesFolder(), app, [&] { engine->Warm(); },
-                                                     [&] { return engine->DownloadsRunning(); },
-                                                     [&] { engine->CancelDownloads(); }});
+    program = std::make_unique<Program>(ProgramSetup{
+        [&] { return engine->MakeView(); }, prompter, DefaultFavouritesFolder(), app,
+        [&](int width, int height) { engine->Warm(width, height); }, [&] { return engine->DownloadsRunning(); },
+        [&] { engine->CancelDownloads(); }});
     splash = std::make_unique<frmSplash>([&] {
       Form1& primary = program->OpenPrimaryWindow();
       if (primary_opened) primary_opened(*program, primary);
     });
     app->add_window(*splash);
     splash->show();
-    // While the splash shows, start the engine's processes so the home page comes up quickly.
-    engine->Warm();
+    // While the splash shows, the engine loads and paints the home page out of sight, at the
+    // size the primary window, maximised, will give it.
+    Gdk::Rectangle work_area;
+    splash->get_display()->get_monitor_at_window(splash->get_window())->get_workarea(work_area);
+    const auto [width, height] = Form1::WebViewSizeMaximisedOn(work_area);
+    engine->Warm(width, height);
   });
   // The program reads no command line: only the program name goes to GTK.
   const int status = app->run(argc > 0 ? 1 : 0, argv);

@@ -82,6 +82,82 @@ void OpenWindows(Program& program) {
   Report("ready 5");
 }
 
+// Where a widget's point is on the screen, in root-window pixels.
+void RootPoint(Gtk::Widget& widget, int x, int y, int& root_x, int& root_y) {
+  Gtk::Widget& top = *widget.get_toplevel();
+  int in_top_x = 0, in_top_y = 0, origin_x = 0, origin_y = 0;
+  widget.translate_coordinates(top, x, y, in_top_x, in_top_y);
+  top.get_window()->get_origin(origin_x, origin_y);
+  root_x = origin_x + in_top_x;
+  root_y = origin_y + in_top_y;
+}
+
+// Where a widget is on the screen: "X Y WIDTH HEIGHT".
+std::string AreaOf(Gtk::Widget& widget) {
+  int x = 0, y = 0;
+  RootPoint(widget, 0, 0, x, y);
+  return std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(widget.get_allocated_width()) + " " +
+         std::to_string(widget.get_allocated_height());
+}
+
+// A widget's middle on the screen: "X Y".
+std::string MiddleOf(Gtk::Widget& widget) {
+  int x = 0, y = 0;
+  RootPoint(widget, widget.get_allocated_width() / 2, widget.get_allocated_height() / 2, x, y);
+  return std::to_string(x) + " " + std::to_string(y);
+}
+
+// The parent watches the screen: the homepage settles in the primary window, and the parent
+// takes its picture or compares it with the one it took. Then a window is opened by each
+// road a user takes to New, from the keyboard, from the File menu and with the mouse (the
+// pointer left on New last, where the window that opens would find it), each from a primary
+// window showing a blank page, so that only the new window's homepage matches the picture.
+void OnScreen(Program& program, Form1& primary, bool reference) {
+  Pause(1500);
+  AskParent("view " + AreaOf(primary.WebBrowser1->widget()));
+  if (reference) return;
+
+  // The new window's homepage comes up in the place of the primary window's; each window is
+  // closed again before the next road.
+  auto open_by = [&](const std::function<void()>& act) {
+    WaitForDone(primary, [&] { primary.NavigateWebView("about:blank"); });
+    primary.present();
+    Pause(500);
+    act();
+    if (program.OpenBrowserWindows() != 2) {
+      Report("error: no window opened");
+      return;
+    }
+    Form1& opened = *program.BrowserWindows().back();
+    if (AreaOf(opened.WebBrowser1->widget()) != AreaOf(primary.WebBrowser1->widget())) {
+      Report("error: the new window's page is not where the primary window's is");
+    }
+    opened.close();
+    RunUntil([&] { return program.OpenBrowserWindows() == 1; });
+  };
+
+  open_by([&] {
+    // The focus comes to New with Tab from the control before it, the status line.
+    primary.Text1.grab_focus();
+    Pause(100);
+    bool from_focus = false;
+    sigc::connection clicked = primary.Command8.signal_clicked().connect([&] { from_focus = primary.Command8.is_focus(); });
+    AskParent("new-by-key");
+    clicked.disconnect();
+    if (!from_focus) Report("error: the keys did not reach New");
+  });
+  open_by([&] {
+    AskParent("click " + MiddleOf(primary.File));
+    if (!RunUntil([&] { return primary.New.get_mapped(); }, 5000)) {
+      Report("error: the File menu did not open");
+      return;
+    }
+    Pause(50);
+    AskParent("new-by-menu " + MiddleOf(primary.New));
+  });
+  open_by([&] { AskParent("new-by-mouse " + MiddleOf(primary.Command8)); });
+}
+
 // Opens and closes windows many times over; memory should come back.
 void Churn(Program& program) {
   Pause(1500);
@@ -124,6 +200,9 @@ int RunApp(const std::string& scenario) {
           OpenWindows(program);
         } else if (scenario == "churn") {
           Churn(program);
+        } else if (scenario == "screen" || scenario == "reference") {
+          OnScreen(program, primary, scenario == "reference");
+          Report("ready");
         } else {
           Pause(1000);
           Report("ready");

@@ -89,6 +89,16 @@ int RunBare(const std::string& scenario) {
     }
     Pause(1500);
     Report("ready 5");
+  } else if (scenario == "screen" || scenario == "reference") {
+    // The parent watches the screen for the page, and takes its picture once it has settled.
+    Pause(1500);
+    int x = 0, y = 0, origin_x = 0, origin_y = 0;
+    gtk_widget_translate_coordinates(GTK_WIDGET(first->view), first->window, 0, 0, &x, &y);
+    gdk_window_get_origin(gtk_widget_get_window(first->window), &origin_x, &origin_y);
+    AskParent("view " + std::to_string(origin_x + x) + " " + std::to_string(origin_y + y) + " " +
+              std::to_string(gtk_widget_get_allocated_width(GTK_WIDGET(first->view))) + " " +
+              std::to_string(gtk_widget_get_allocated_height(GTK_WIDGET(first->view))));
+    Report("ready");
   } else {
     Pause(1000);
     Report("ready");

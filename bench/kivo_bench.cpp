@@ -4,6 +4,7 @@
 //   kivo-bench              every figure, side by side
 //   kivo-bench app|bare S   one scenario S of the program or of the bare window (a child run)
 //   kivo-bench favourites   the favourites figures alone
+//   kivo-bench screen [N]   the on-screen figures alone, medians of N runs (5)
 #include <gio/gio.h>
 #include <giomm/datainputstream.h>
 #include <giomm/init.h>
@@ -14,12 +15,15 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "children.h"
 #include "measure.h"
+#include "screen.h"
 
 namespace kivo::bench {
 namespace {
@@ -58,7 +62,11 @@ GSubprocess* Start(const std::vector<std::string>& args, GSubprocessFlags flags,
   return child;
 }
 
-ChildRun Spawn(const std::vector<std::string>& args, const Environment& environment = {}) {
+// Does what a child asks of the display ("await REQUEST"); the child waits for the answer.
+using AwaitHandler = std::function<void(const std::string& request, ChildRun& run)>;
+
+ChildRun Spawn(const std::vector<std::string>& args, const Environment& environment = {},
+               const AwaitHandler& on_await = {}) {
   // The child is this program again, in its child role.
   std::vector<std::string> command{"/proc/self/exe"};
   command.insert(command.end(), args.begin(), args.end());
@@ -77,6 +85,10 @@ ChildRun Spawn(const std::vector<std::string>& args, const Environment& environm
     if (name == "end") break;  // the engine's helpers may hold the pipe open a while longer
     if (name == "ready") {
       run.pss_kib[rest] = TreePssKiB(pid);
+      to_child->write("\n");
+      to_child->flush();
+    } else if (name == "await") {
+      if (on_await) on_await(rest, run);
       to_child->write("\n");
       to_child->flush();
     } else if (name == "error:") {
@@ -152,6 +164,133 @@ std::vector<double> PerFurtherWindow(const std::vector<ChildRun>& runs) {
   return mib;
 }
 
+// The figures a user sees: from the window's map, and from the press on New by each road, to
+// the moment the page area shows what a picture of the settled homepage shows; beside them
+// the bare window's start to its page on screen, taken the same way.
+constexpr int kRestMs = 250;  // how long the pointer or the focus rests on New before the press
+
+Area ReadArea(std::istringstream& in) {
+  Area area;
+  in >> area.x >> area.y >> area.width >> area.height;
+  return area;
+}
+
+bool SameArea(const Area& a, const Area& b) {
+  return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+void Rest(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+struct Reference {
+  Area area;
+  Picture picture;
+};
+
+// A picture of the settled page, taken in a run of its own.
+Reference TakeReference(Screen& screen, const std::vector<std::string>& args) {
+  Reference reference;
+  Spawn(args, {}, [&](const std::string& request, ChildRun&) {
+    std::istringstream in(request);
+    std::string verb;
+    in >> verb;
+    if (verb != "view") return;
+    reference.area = ReadArea(in);
+    Rest(200);  // the page has settled: two pictures in a row must agree
+    reference.picture = screen.Grab(reference.area);
+    if (!Shows(screen.Grab(reference.area), reference.picture)) std::fprintf(stderr, "The page did not settle.\n");
+  });
+  if (reference.area.Empty()) std::fprintf(stderr, "No picture of %s %s.\n", args[0].c_str(), args[1].c_str());
+  return reference;
+}
+
+// One run of the program: the map, then New by the keyboard, the File menu and the mouse.
+ChildRun ScreenRun(Screen& screen, const Reference& home) {
+  auto watch = std::make_unique<PictureWatch>(home.area, home.picture);
+  return Spawn({"app", "screen"}, {}, [&](const std::string& request, ChildRun& run) {
+    std::istringstream in(request);
+    std::string verb;
+    in >> verb;
+    if (verb == "view") {
+      if (!SameArea(ReadArea(in), home.area)) std::fprintf(stderr, "The page area moved.\n");
+      run.values.emplace("on-screen", watch->Seen(0));
+      watch.reset();
+    } else if (verb == "click") {
+      int x = 0, y = 0;
+      in >> x >> y;
+      screen.MovePointer(x, y);
+      Rest(50);
+      screen.Click();
+    } else if (verb.rfind("new-by-", 0) == 0) {
+      const bool keys = verb == "new-by-key";
+      PictureWatch opened(home.area, home.picture);
+      if (keys) {
+        screen.PressKey("Tab");  // from the status line to New
+      } else {
+        int x = 0, y = 0;
+        in >> x >> y;
+        screen.MovePointer(x, y);
+      }
+      Rest(kRestMs);
+      const std::int64_t pressed = Now();
+      if (keys) {
+        screen.PressKey("Return");
+      } else {
+        screen.Click();
+      }
+      const std::int64_t seen = opened.Seen(10000);
+      run.values.emplace(verb, seen < 0 ? -1 : seen - pressed);
+    }
+  });
+}
+
+// The bare window's start: from its process's start to its page on screen.
+std::int64_t BareScreenRun(const Reference& page) {
+  PictureWatch watch(page.area, page.picture);
+  const ChildRun run = Spawn({"bare", "screen"});
+  const std::int64_t seen = watch.Seen(0);
+  return seen < 0 ? -1 : seen - run.spawned;
+}
+
+void ScreenFigures(int runs) {
+  Screen screen;
+  // The pointer waits in a corner, over no control and no link.
+  const Area whole = screen.Bounds();
+  screen.MovePointer(whole.width - 1, whole.height - 1);
+  const Reference home = TakeReference(screen, {"app", "reference"});
+  const Reference bare_page = TakeReference(screen, {"bare", "reference"});
+  std::map<std::string, std::vector<double>> ms;
+  int missed = 0;
+  auto add = [&](const std::string& figure, std::int64_t us) {
+    if (us < 0) {
+      ++missed;
+      return;
+    }
+    ms[figure].push_back(Ms(us));
+  };
+  for (int i = 0; i < runs; ++i) {
+    screen.MovePointer(whole.width - 1, whole.height - 1);
+    const ChildRun app = ScreenRun(screen, home);
+    const std::int64_t on_screen = app.Value("on-screen"), mapped = app.Value("mapped");
+    add("map", on_screen < 0 || mapped < 0 ? -1 : std::max<std::int64_t>(0, on_screen - mapped));
+    for (const char* road : {"new-by-key", "new-by-menu", "new-by-mouse"}) add(road, app.Value(road));
+    screen.MovePointer(whole.width - 1, whole.height - 1);
+    add("bare", BareScreenRun(bare_page));
+    if (g_getenv("KIVO_BENCH_VERBOSE")) {
+      std::fprintf(stderr, "run %d: map %.1f key %.1f menu %.1f mouse %.1f bare %.1f ms\n", i,
+                   Ms(on_screen - mapped), Ms(app.Value("new-by-key")), Ms(app.Value("new-by-menu")),
+                   Ms(app.Value("new-by-mouse")), ms["bare"].empty() ? -1.0 : ms["bare"].back());
+    }
+  }
+  if (missed) std::fprintf(stderr, "%d screen figures never showed the page.\n", missed);
+  const double bare = Median(ms["bare"]);
+  Row("window mapped to homepage on screen", Median(ms["map"]), bare, "ms", "<= 0.15x bare start-to-screen");
+  Row("New clicked (rest 250 ms) to homepage on screen", Median(ms["new-by-mouse"]), bare, "ms",
+      "<= 0.30x bare start-to-screen");
+  Row("File>New to homepage on screen", Median(ms["new-by-menu"]), bare, "ms", "<= 0.50x bare start-to-screen");
+  Row("Tab to New, Enter, to homepage on screen", Median(ms["new-by-key"]), bare, "ms",
+      "<= 0.50x bare start-to-screen");
+}
+
 int RunAll() {
   Gio::init();
   // The engine's memory after a load lands on one of a few levels from run to run (how much
@@ -215,6 +354,8 @@ int RunAll() {
   const ChildRun favourites = Spawn({"favourites"}, bus.environment());
   Row("Favorites to 10,000 on screen, a11y bus on", Ms(favourites.Value("favourites-load")), 0, "ms", "<= 100 ms");
   Row("reading one favourite", static_cast<double>(favourites.Value("favourite-read")), 0, "us", "< 1000 us");
+
+  ScreenFigures(kRuns);
   return 0;
 }
 
@@ -226,5 +367,10 @@ int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "app") == 0) return RunApp(argv[2]);
   if (argc >= 3 && std::strcmp(argv[1], "bare") == 0) return RunBare(argv[2]);
   if (argc >= 2 && std::strcmp(argv[1], "favourites") == 0) return RunFavourites();
+  if (argc >= 2 && std::strcmp(argv[1], "screen") == 0) {
+    Gio::init();
+    ScreenFigures(argc >= 3 ? std::atoi(argv[2]) : 5);
+    return 0;
+  }
   return RunAll();
 }

@@ -2,6 +2,7 @@
 
 #include <glib.h>
 #include <libsoup/soup.h>
+#include <poll.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -88,6 +89,17 @@ bool RunUntil(const std::function<bool()>& done, int timeout_ms) {
 void WaitForQuit() {
   char line[64];
   [[maybe_unused]] char* read = std::fgets(line, sizeof line, stdin);
+}
+
+void AskParent(const std::string& request) {
+  Report("await " + request);
+  RunUntil(
+      [] {
+        pollfd input{0, POLLIN, 0};
+        return poll(&input, 1, 0) > 0;
+      },
+      120000);
+  WaitForQuit();
 }
 
 void Pause(int ms) { RunUntil([] { return false; }, ms); }

@@ -20,6 +20,10 @@ void Report(const std::string& line);
 // Blocks until the parent writes a line: it has taken its measurements.
 void WaitForQuit();
 
+// Asks the parent to act on the display ("await REQUEST") and runs the event loop until it
+// answers with a line: the program goes on drawing and answering the display meanwhile.
+void AskParent(const std::string& request);
+
 // Runs the event loop for a while, letting the engine settle.
 void Pause(int ms);
 

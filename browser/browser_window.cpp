@@ -2,6 +2,7 @@
 
 #include <atkmm/object.h>
 #include <gdkmm/pixbuf.h>
+#include <glibmm/main.h>
 
 #include <algorithm>
 #include <string>
@@ -33,6 +34,10 @@ constexpr int kWebViewWidth = 11775;
 constexpr int kWebViewHeight = 6975;
 constexpr float kWebViewMarginWidth = 200;
 constexpr float kWebViewMarginHeight = 950;
+
+// How long after its map a window waits for the desktop to maximise it before it shows its
+// page at the size it has.
+constexpr unsigned kMaximiseWait = 500;  // ms
 
 std::vector<Glib::RefPtr<Gdk::Pixbuf>> WindowIcons() {
   return {SharedPicture("/org/kivo/browser/icons/kivo-browser-16.png"),
@@ -166,6 +171,9 @@ Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
   frame_.pack_start(client_, Gtk::PACK_EXPAND_WIDGET);
   add(frame_);
   frame_.show_all();
+  // The page area stays out of sight, and unsized, until the window has the size it opens at;
+  // see ShowWebViewOnceSized.
+  WebBrowser1->widget().hide();
 
   // The restored size and place are those of the client area; the menu bar sits above it.
   int menu_minimum = 0, menu_natural = 0;
@@ -209,8 +217,17 @@ Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
   signal_window_state_event().connect([this](GdkEventWindowState* event) {
     iconified_ = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
     if (event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) Form_Resize();
+    ShowWebViewOnceSized();
     return false;
   });
+  // A desktop that does not maximise windows leaves the window at its restored size.
+  signal_map_event().connect(
+      [this](GdkEventAny*) {
+        // A member slot: it goes with the window when the window goes first.
+        Glib::signal_timeout().connect_once(sigc::mem_fun(*this, &Form1::ShowWebViewUnmaximised), kMaximiseWait);
+        return false;
+      },
+      false);
 }
 
 Form1::~Form1() {
@@ -255,6 +272,11 @@ void Form1::TrackResize(int width, int height) {
   client_width_ = width;
   client_height_ = height;
   Form_Resize();
+  ShowWebViewOnceSized();
+  PlaceWebView();
+}
+
+void Form1::PlaceWebView() {
   // GTK takes no new size request while it places widgets, and the layout has just placed
   // the web view at its old size: place it again at the size just set.
   int view_width = 0, view_height = 0;
@@ -264,6 +286,53 @@ void Form1::TrackResize(int width, int height) {
 
 int Form1::WebViewLeft() const { return full_screen_ ? 0 : ToPixels(kWebViewLeft); }
 int Form1::WebViewTop() const { return full_screen_ ? 0 : ToPixels(kWebViewTop); }
+
+// The engine lays out and paints the page at every size its view is given, and shows the
+// last one it painted until the next is ready: a view sized on the window's way from its
+// restored size to maximised would show the page small inside the maximised window for a
+// while. So the page area comes up once the window is maximised and placed at that size.
+void Form1::ShowWebViewOnceSized() {
+  Gtk::Widget& view = WebBrowser1->widget();
+  if (view.get_visible() || !get_realized()) return;
+  const bool maximised = (get_window()->get_state() & Gdk::WINDOW_STATE_MAXIMIZED) != 0;
+  const bool placed = get_allocated_width() == get_window()->get_width() &&
+                      get_allocated_height() == get_window()->get_height() &&
+                      (client_width_ != ToPixels(kClientWidth) || client_height_ != ToPixels(kClientHeight));
+  if (!maximised || !placed) return;
+  view.show();
+  PlaceWebView();
+}
+
+std::pair<int, int> Form1::WebViewSizeMaximisedOn(const Gdk::Rectangle& work_area) {
+  // The client area is the work area under the menu bar; the desktop's own title bar is not
+  // known before a window has one, and is taken as none.
+  Gtk::MenuBar menu_bar;
+  Gtk::MenuItem file("File", false);
+  menu_bar.append(file);
+  menu_bar.show_all();
+  int menu_minimum = 0, menu_natural = 0;
+  menu_bar.get_preferred_height(menu_minimum, menu_natural);
+  const int client_width = work_area.get_width(), client_height = work_area.get_height() - menu_natural;
+  // As Form_Resize places the view in that client area.
+  const float width = static_cast<float>(ToTwips(client_width)) - kWebViewMarginWidth;
+  const float height = static_cast<float>(ToTwips(client_height)) - kWebViewMarginHeight;
+  return {std::clamp(client_width - ToPixels(kWebViewLeft), 0, ToPixels(std::max(width, 0.0f))),
+          std::clamp(client_height - ToPixels(kWebViewTop), 0, ToPixels(std::max(height, 0.0f)))};
+}
+
+void Form1::ShowWebViewUnmaximised() {
+  if (WebBrowser1->widget().get_visible()) return;
+  WebBrowser1->widget().show();
+  PlaceWebView();
+}
+
+std::pair<int, int> Form1::WebViewSizeWhenMaximised() const {
+  if (!get_realized() || !(get_window()->get_state() & Gdk::WINDOW_STATE_MAXIMIZED) ||
+      !WebBrowser1->widget().get_visible()) {
+    return {0, 0};
+  }
+  return {WebBrowser1->widget().get_allocated_width(), WebBrowser1->widget().get_allocated_height()};
+}
 
 void Form1::Form_Resize() {
   if (full_screen_) {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "web/web_view.h"
 #include "colours/colour_target.h"
@@ -61,6 +62,12 @@ class Form1 : public Form, public ColourTarget, public FavouritesTarget {
 
   // Opens a further browser window in this window's colours.
   void OpenNewWindow();
+
+  // The engine's widget's size while the window is maximised and shows its page, as every
+  // new window opens; (0, 0) otherwise.
+  std::pair<int, int> WebViewSizeWhenMaximised() const;
+  // The same, foreseen for a window maximised on a monitor with this work area.
+  static std::pair<int, int> WebViewSizeMaximisedOn(const Gdk::Rectangle& work_area);
 
   // Window events
   void Form_Load() override;
@@ -121,6 +128,9 @@ class Form1 : public Form, public ColourTarget, public FavouritesTarget {
   // Where the web view's widget stands in the client area.
   int WebViewLeft() const;
   int WebViewTop() const;
+  void PlaceWebView();
+  void ShowWebViewOnceSized();
+  void ShowWebViewUnmaximised();
   BackColour& BackColourOf(ColourElement element) const;
 
   Program& program_;

@@ -38,7 +38,13 @@ Form1& Program::OpenBrowserWindow() {
 }
 
 void Program::WarmWebView() const {
-  if (setup_.warm_web_view) setup_.warm_web_view();
+  if (!setup_.warm_web_view) return;
+  // A new window opens maximised, its page area as large as a maximised window's.
+  std::pair<int, int> size{0, 0};
+  for (const auto& window : windows_) {
+    if (const auto maximised = window->WebViewSizeWhenMaximised(); maximised.first > 0) size = maximised;
+  }
+  setup_.warm_web_view(size.first, size.second);
 }
 
 bool Program::MayEndDownloads(Gtk::Window& last) const {

@@ -25,8 +25,9 @@ struct ProgramSetup {
   std::string favourites_folder;
   // Keeps the program running while one of its windows is open; may be null in tests.
   Glib::RefPtr<Gtk::Application> application;
-  // Starts a web view's work for a window the user is about to open; may be empty.
-  std::function<void()> warm_web_view = {};
+  // Starts a web view's work for a window the user is about to open, at the size in pixels
+  // its engine widget will have there (0 when not known); may be empty.
+  std::function<void(int width, int height)> warm_web_view = {};
   // Whether downloads are under way, and cancels them; may be empty.
   std::function<bool()> downloads_running = {};
   std::function<void()> cancel_downloads = {};

@@ -158,7 +158,8 @@ TEST_F(HostilePageTest, APagesDialogGoesWithItsProcess) {
 
 // A limit of its own for the test, far below what the machine has; the page goes past it.
 TEST_F(HostilePageTest, APageThatTakesTooMuchMemoryIsStoppedAndTheWindowGoesOn) {
-  WebEngine limited(prompter, {.memory_limit_mib = 600, .memory_check_interval = std::chrono::milliseconds(200)});
+  WebEngine limited(prompter,
+                    Separate({.memory_limit_mib = 600, .memory_check_interval = std::chrono::milliseconds(200)}));
   Program small(ProgramSetup{[&] { return limited.MakeView(); }, prompter, folder / "Favorites", {}});
   Form1& w = small.OpenPrimaryWindow();
   ASSERT_TRUE(Loaded(w, "kivo:home"));

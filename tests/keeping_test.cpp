@@ -149,7 +149,7 @@ TEST_F(KeepingTest, ClosingTheWindowLetsThePageKeepWhatWasTyped) {
 }
 
 TEST_F(KeepingTest, ClosingTheLastWindowAsksBeforeEndingADownload) {
-  WebEngine engine(prompter);
+  WebEngine engine(prompter, Separate());
   Program program(ProgramSetup{[&] { return engine.MakeView(); }, prompter, folder / "Favorites", {}, {},
                                [&] { return engine.DownloadsRunning(); }, [&] { engine.CancelDownloads(); }});
   Form1& w = program.OpenPrimaryWindow();
@@ -247,7 +247,7 @@ TEST_F(KeepingTest, LoginsOutliveTheProgramAndSessionCookiesDoNot) {
   };
   for (const auto& start : starts) {
     SCOPED_TRACE(start.name);
-    WebEngine engine(prompter);
+    WebEngine engine(prompter, Separate());
     Program started(ProgramSetup{[&] { return engine.MakeView(); }, prompter, folder / "Favorites", {}});
     Form1& w = started.OpenPrimaryWindow();
     ASSERT_TRUE(Loaded(w, "kivo:home"));

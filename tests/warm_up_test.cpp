@@ -59,7 +59,7 @@ class WarmUpTest : public testing::TestWithParam<Gesture> {
   test::ScriptedPrompter prompter;
   int warm_requests = 0;
   Program program{
-      ProgramSetup{[this] { return views.Make(); }, prompter, folder / "Favorites", {}, [this] { ++warm_requests; }}};
+      ProgramSetup{[this] { return views.Make(); }, prompter, folder / "Favorites", {}, [this](int, int) { ++warm_requests; }}};
 };
 
 TEST_P(WarmUpTest, AsksForAWarmViewOnce) {

@@ -24,8 +24,12 @@ void OnDownloadStarted(WebKitWebContext*, WebKitDownload* download, WebEngine::S
 // website data, cookies too, outlives the program. The folders are the ones the engine chose
 // itself for the program before cookies were kept, so site storage saved then stays.
 WebKitWebContext* NewContext(const EngineSettings& settings) {
-  const std::string data = Glib::build_filename(Glib::get_user_data_dir(), "kivo-browser");
-  const std::string cache = Glib::build_filename(Glib::get_user_cache_dir(), "kivo-browser");
+  const std::string data = settings.website_data_folder.empty()
+                               ? Glib::build_filename(Glib::get_user_data_dir(), "kivo-browser")
+                               : settings.website_data_folder;
+  const std::string cache = settings.cache_folder.empty()
+                                ? Glib::build_filename(Glib::get_user_cache_dir(), "kivo-browser")
+                                : settings.cache_folder;
   g_autoptr(WebKitWebsiteDataManager) data_manager = webkit_website_data_manager_new(
       "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
   WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
@@ -78,6 +82,10 @@ WebEngine::State::~State() {
 WebKitWebView* WebEngine::State::TakeWarmView() {
   if (warm_view_timeout) g_source_remove(warm_view_timeout);
   warm_view_timeout = 0;
+  if (warm_window) {
+    gtk_container_remove(GTK_CONTAINER(warm_window), GTK_WIDGET(warm_view));
+    gtk_widget_destroy(std::exchange(warm_window, nullptr));
+  }
   return std::exchange(warm_view, nullptr);
 }
 
@@ -85,9 +93,15 @@ WebEngine::WebEngine(Prompter& prompter, EngineSettings settings)
     : state_(std::make_unique<State>(prompter, settings)) {}
 WebEngine::~WebEngine() = default;
 
-void WebEngine::Warm() {
+void WebEngine::Warm(int width, int height) {
   if (state_->warm_view) return;
   state_->warm_view = WEBKIT_WEB_VIEW(g_object_ref_sink(webkit_web_view_new_with_context(state_->context)));
+  if (width > 0 && height > 0) {
+    state_->warm_window = gtk_offscreen_window_new();
+    gtk_widget_set_size_request(GTK_WIDGET(state_->warm_view), width, height);
+    gtk_container_add(GTK_CONTAINER(state_->warm_window), GTK_WIDGET(state_->warm_view));
+    gtk_widget_show_all(state_->warm_window);
+  }
   webkit_web_view_load_uri(state_->warm_view, kProductHomepage);
   state_->warm_view_timeout = g_timeout_add(
       static_cast<guint>(state_->warm_view_lifetime.count()),
@@ -105,11 +119,7 @@ bool WebEngine::DownloadsRunning() const { return state_->downloads.AnyRunning()
 void WebEngine::CancelDownloads() { state_->downloads.CancelAll(); }
 
 std::unique_ptr<WebView> WebEngine::MakeView() {
-  WebKitWebView* warm = state_->TakeWarmView();
-  auto view = std::make_unique<WebKitView>(*state_, warm);
-  // The warm view has done its work once its process is shared with the new one.
-  Destroy(warm);
-  return view;
+  return std::make_unique<WebKitView>(*state_, state_->TakeWarmView());
 }
 
 }  // namespace kivo

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 
 #include "web/web_view.h"
 #include "platform/prompts.h"
@@ -17,6 +18,10 @@ struct EngineSettings {
   unsigned memory_limit_mib = 0;
   // How often a page's process checks its memory use.
   std::chrono::milliseconds memory_check_interval{1000};
+  // Where website data (cookies, site storage) and the cache are kept; empty for the
+  // program's own folders under the XDG data and cache folders.
+  std::string website_data_folder = {};
+  std::string cache_folder = {};
 };
 
 // A quarter of this machine's memory, at most 4 GiB: a page cannot take the memory other
@@ -36,16 +41,18 @@ class WebEngine {
   WebEngine& operator=(const WebEngine&) = delete;
 
   // Starts a web process and loads the built-in home page out of sight, so the next browser
-  // window finds the engine warm: the next view made takes that process over. Does nothing
-  // while a warm view waits; one no view takes over within its lifetime is let go, with its
-  // process, so an idle program holds no process it does not use.
-  void Warm();
+  // window finds it ready: the next view made is this very view, its page loaded. Given the
+  // size (in pixels) the view will have in that window, the view lays out and paints the
+  // page once at that size in a hidden window, so the window shows it as soon as it maps.
+  // Does nothing while a warm view waits; one no view takes over within its lifetime is let
+  // go, with its process, so an idle program holds no process it does not use.
+  void Warm(int width = 0, int height = 0);
 
   bool DownloadsRunning() const;
   // Cancels every download under way; nothing of them stays in their folders.
   void CancelDownloads();
 
-  // A web view of this engine with a web process of its own (or the warm one).
+  // A web view of this engine with a web process of its own, or the warm view.
   std::unique_ptr<WebView> MakeView();
 
   struct State;

@@ -18,7 +18,7 @@ struct WebEngine::State {
   State(Prompter& prompter, const EngineSettings& settings);
   ~State();
 
-  // The warm view, no longer warm: the caller owns it. Null when there is none.
+  // The warm view, out of its hidden window: the caller owns it. Null when there is none.
   WebKitWebView* TakeWarmView();
 
   Prompter& prompter;
@@ -26,6 +26,9 @@ struct WebEngine::State {
   // A view loading the home page before any window asks for one, and the timeout that lets it
   // go; see Warm.
   WebKitWebView* warm_view = nullptr;
+  // The hidden window the warm view draws in, at the size it will have in the window that
+  // takes it.
+  GtkWidget* warm_window = nullptr;
   std::chrono::milliseconds warm_view_lifetime;
   guint warm_view_timeout = 0;
   Downloads downloads;

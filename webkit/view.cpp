@@ -6,6 +6,7 @@
 #include <gtkmm/window.h>
 
 #include <memory>
+#include <utility>
 
 #include "web/address.h"
 #include "web/addresses.h"
@@ -206,10 +207,10 @@ struct ViewSignals {
   }
 };
 
-WebKitView::WebKitView(WebEngine::State& engine, WebKitWebView* related)
+WebKitView::WebKitView(WebEngine::State& engine, WebKitWebView* warm)
     : engine_(engine),
-      view_(WEBKIT_WEB_VIEW(g_object_ref_sink(related ? webkit_web_view_new_with_related_view(related)
-                                                      : webkit_web_view_new_with_context(engine.context)))),
+      view_(warm ? warm : WEBKIT_WEB_VIEW(g_object_ref_sink(webkit_web_view_new_with_context(engine.context)))),
+      warm_(warm != nullptr),
       widget_(Glib::wrap(GTK_WIDGET(view_))),
       questions_(engine.prompter, [this] { return TopWindow(); }),
       finder_(view_, questions_, [this](const std::string& text) { SetStatus(text); }),
@@ -219,6 +220,7 @@ WebKitView::WebKitView(WebEngine::State& engine, WebKitWebView* related)
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_enable_media_stream(settings, TRUE);
   webkit_settings_set_enable_webrtc(settings, TRUE);
+  if (warm) location_ = Text(webkit_web_view_get_uri(view_));
   load_.StatusChange.connect(sigc::mem_fun(*this, &WebKitView::SetStatus));
   load_.ProgressEnd.connect([this] { ProgressChange.emit(-1, kProgressScale); });
   load_.ErrorPageDue.connect(sigc::mem_fun(*this, &WebKitView::ShowErrorPage));
@@ -231,6 +233,7 @@ WebKitView::WebKitView(WebEngine::State& engine, WebKitWebView* related)
 
 WebKitView::~WebKitView() {
   closing_.disconnect();
+  warm_load_.disconnect();
   g_signal_handlers_disconnect_by_data(view_, this);
   gtk_widget_destroy(GTK_WIDGET(view_));
   g_object_unref(view_);
@@ -263,6 +266,19 @@ void WebKitView::Navigate(const std::string& address) {
     return;
   }
   Leaving();
+  // A warm view taken over with this very page loaded shows it already: loading it again
+  // would only blank it for a moment. Its load is told as a load is, once the caller is back.
+  warm_load_.disconnect();
+  if (std::exchange(warm_, false) && *uri == location_ && !webkit_web_view_is_loading(view_)) {
+    warm_load_ = Glib::signal_idle().connect([this, address = *uri] {
+      load_.Started(address);
+      StatusTextChange.emit(status_);
+      load_.Committed(address);
+      load_.Finished(false);
+      return false;
+    });
+    return;
+  }
   commanded_load_ = true;
   webkit_web_view_load_uri(view_, uri->c_str());
 }

@@ -20,8 +20,8 @@ struct ViewSignals;
 // parts that decide about them.
 class WebKitView : public WebView, public sigc::trackable {
  public:
-  // `related`, when given, is a view whose web process this one takes over.
-  WebKitView(WebEngine::State& engine, WebKitWebView* related);
+  // `warm`, when given, is the engine's warm view, which this one takes over with its page.
+  WebKitView(WebEngine::State& engine, WebKitWebView* warm);
   ~WebKitView() override;
 
   Gtk::Widget& widget() override { return *widget_; }
@@ -60,6 +60,10 @@ class WebKitView : public WebView, public sigc::trackable {
 
   WebEngine::State& engine_;
   WebKitWebView* view_;
+  // The view came warm from the engine, its page loaded out of sight, and no address has been
+  // asked of it yet; see Navigate.
+  bool warm_;
+  sigc::connection warm_load_;
   Gtk::Widget* widget_ = nullptr;
   Questions questions_;
   Finder finder_;

@@ -22,7 +22,15 @@ inline constexpr int kLoadTimeout = 20000;
 class EngineFixture : public testing::Test {
  protected:
   EngineFixture()
-      : engine(prompter), program(ProgramSetup{[this] { return engine.MakeView(); }, prompter, folder / "Favorites", {}}) {}
+      : engine(prompter, Separate()), program(ProgramSetup{[this] { return engine.MakeView(); }, prompter, folder / "Favorites", {}}) {}
+
+  // Website data and a cache of this test's own: what one test's site stored or was allowed
+  // never reaches another.
+  EngineSettings Separate(EngineSettings settings = {}) const {
+    settings.website_data_folder = folder / "website-data";
+    settings.cache_folder = folder / "cache";
+    return settings;
+  }
 
   // Waits until the window shows the address and the status line says `status` with no load
   // under way.

@@ -26,7 +26,8 @@ class ProgramTest : public testing::Test {
 
   Form1& OpenPrimary() {
     Form1& window = program.OpenPrimaryWindow();
-    EXPECT_TRUE(RunUntil([&] { return window.get_mapped(); }));
+    // The page area comes up once the window has its maximised size.
+    EXPECT_TRUE(RunUntil([&] { return window.get_mapped() && window.WebBrowser1->widget().get_mapped(); }));
     return window;
   }
 
