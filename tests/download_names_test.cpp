@@ -1,8 +1,15 @@
 // The names and numbers a download shows.
 #include <gtest/gtest.h>
 
-#include <string>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "support/temp_folder.h"
 #include "webkit/downloads.h"
 
 namespace kivo {
@@ -28,6 +35,24 @@ TEST(Downloads, NamesFitTheFileSystem) {
     EXPECT_EQ(fitted, row.fitted);
     EXPECT_LE(fitted.size(), 255u);
   }
+}
+
+TEST(Downloads, WhatACrashLeftBehindGoesButARunningDownloadStays) {
+  test::TempFolder folder;
+  const std::vector<std::string> left{".keep.bin.a1B2c3.part", ".keep.bin.a1B2c3.part.wkdownload"};
+  const std::vector<std::string> kept{".run.bin.Zz9Yy8.part", ".run.bin.Zz9Yy8.part.wkdownload", "keep.bin",
+                                      ".hidden", "x.part", ".x.part", ".x.abc.part", ".x.abc-12.part"};
+  for (const auto& names : {left, kept}) {
+    for (const std::string& name : names) folder.Write(name, "bytes");
+  }
+  // A download of a program that still runs holds its file locked.
+  const int running = open((folder / ".run.bin.Zz9Yy8.part").c_str(), O_RDONLY);
+  ASSERT_EQ(flock(running, LOCK_EX | LOCK_NB), 0);
+  RemoveLeftoverTemporaries(folder.path());
+  close(running);
+  std::vector<std::string> expected = kept;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(folder.Entries(), expected);
 }
 
 TEST(Downloads, ByteCountsAreGrouped) {

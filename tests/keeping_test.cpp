@@ -6,6 +6,9 @@
 
 #include <set>
 
+#include <glibmm/fileutils.h>
+#include <glibmm/miscutils.h>
+
 #include "support/engine_fixture.h"
 #include "webkit/download_window.h"
 #include "support/loopback_server.h"
@@ -233,6 +236,20 @@ TEST(DownloadWindowText, SizesAndTimesReadAsPeopleSayThem) {
   const std::pair<int, const char*> times[] = {
       {0, "1 s left"}, {59, "59 s left"}, {60, "1 min left"}, {61, "2 min left"}, {3600, "1 h left"}, {3601, "2 h left"}};
   for (const auto& [seconds, text] : times) EXPECT_EQ(TimeLeft(std::chrono::seconds(seconds)), text) << seconds;
+}
+
+TEST_F(KeepingTest, WhatACrashLeftInTheDownloadFolderGoesAtTheNextStart) {
+  const std::string folder = Glib::get_home_dir();  // the tests' desktop names no download folder
+  const std::string left = Glib::build_filename(folder, ".big.iso.Q1w2E3.part");
+  for (const std::string& path : {left, left + ".wkdownload"}) Glib::file_set_contents(path, "half");
+  Glib::file_set_contents(Glib::build_filename(folder, "big.iso"), "the user's own");
+  {
+    WebEngine next_start(prompter, Separate());
+    test::RunFor(300);
+  }
+  EXPECT_FALSE(Glib::file_test(left, Glib::FILE_TEST_EXISTS));
+  EXPECT_FALSE(Glib::file_test(left + ".wkdownload", Glib::FILE_TEST_EXISTS));
+  EXPECT_EQ(Glib::file_get_contents(Glib::build_filename(folder, "big.iso")), "the user's own");
 }
 
 // Each start of the program is an engine of its own over the same website data.

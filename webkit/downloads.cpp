@@ -5,12 +5,15 @@
 #include <glibmm/main.h>
 #include <glibmm/miscutils.h>
 #include <gtkmm/window.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "webkit/pages.h"
 
@@ -69,8 +72,11 @@ std::string DownloadFailure(const GError* error) {
   return FailureReason(error);
 }
 
+constexpr const char* kTemporarySuffix = ".part";
 // Where the engine writes what has arrived before it moves it to the destination it was given.
-std::string EnginesTemporary(const std::string& destination) { return destination + ".wkdownload"; }
+constexpr const char* kEngineSuffix = ".wkdownload";
+
+std::string EnginesTemporary(const std::string& destination) { return destination + kEngineSuffix; }
 
 }  // namespace
 
@@ -106,11 +112,17 @@ Download::~Download() {
   g_signal_handlers_disconnect_by_data(download_, this);
   // The program ends with the download unfinished: nothing of it stays in the folder.
   if (!ended_) webkit_download_cancel(download_);
+  RemoveTemporaries();
+  g_object_unref(download_);
+}
+
+void Download::RemoveTemporaries() {
   if (!temporary_.empty()) {
     g_remove(temporary_.c_str());
     g_remove(EnginesTemporary(temporary_).c_str());
+    temporary_.clear();
   }
-  g_object_unref(download_);
+  if (lock_ >= 0) close(std::exchange(lock_, -1));
 }
 
 void Download::Cancel() {
@@ -143,14 +155,18 @@ void Download::AskWhere() {
   name_ = Glib::path_get_basename(path);
   // Hidden and short enough for any file system, whatever length the chosen name has.
   const std::string stem = Glib::ustring(name_).substr(0, 64);
-  std::string temporary = Glib::build_filename(Glib::path_get_dirname(path), "." + stem + ".XXXXXX.part");
+  std::string temporary =
+      Glib::build_filename(Glib::path_get_dirname(path), "." + stem + ".XXXXXX" + kTemporarySuffix);
   const int fd = g_mkstemp_full(temporary.data(), O_WRONLY, 0666);
   if (fd < 0) {
     end_status_ = "Could not save " + name_ + ": " + WriteFailure(errno);
     webkit_download_cancel(download_);
     return;
   }
-  close(fd);
+  // Held open and locked while the download runs: another start of the program that looks for
+  // what a crash left behind leaves a locked one alone.
+  flock(fd, LOCK_EX | LOCK_NB);
+  lock_ = fd;
   temporary_ = temporary;
   window_ = std::make_unique<DownloadWindow>(
       WindowOf(View()), name_, [this] { Cancel(); }, [this] { Closed(); });
@@ -176,11 +192,7 @@ void Download::End() {
       Fail(WriteFailure(errno));
     }
   }
-  if (!temporary_.empty()) {
-    g_remove(temporary_.c_str());
-    g_remove(EnginesTemporary(temporary_).c_str());
-    temporary_.clear();
-  }
+  RemoveTemporaries();
   StatusChange.emit(end_status_);
   if (!window_) return owner_.Remove(this);
   if (failed_) {
@@ -229,6 +241,44 @@ void Download::OnFinished(WebKitDownload* download, Download* self) {
     self->Fail("the connection ended after " + Grouped(received) + " of " + Grouped(promised) + " bytes");
   }
   if (!self->asking_) self->End();
+}
+
+bool IsDownloadTemporary(const std::string& name) {
+  // ".NAME.XXXXXX.part", and the engine's own ".NAME.XXXXXX.part.wkdownload" beside it.
+  std::string_view rest(name);
+  if (rest.ends_with(kEngineSuffix)) rest.remove_suffix(std::string_view(kEngineSuffix).size());
+  if (!rest.starts_with('.') || !rest.ends_with(kTemporarySuffix)) return false;
+  rest.remove_suffix(std::string_view(kTemporarySuffix).size());
+  if (rest.size() < 9 || rest[rest.size() - 7] != '.') return false;
+  const std::string_view random = rest.substr(rest.size() - 6);
+  return std::all_of(random.begin(), random.end(), [](char c) { return g_ascii_isalnum(c); });
+}
+
+void RemoveLeftoverTemporaries(const std::string& folder) {
+  g_autoptr(GDir) dir = g_dir_open(folder.c_str(), 0, nullptr);
+  if (!dir) return;
+  std::vector<std::string> names;
+  while (const char* name = g_dir_read_name(dir)) {
+    if (IsDownloadTemporary(name)) names.push_back(name);
+  }
+  for (const std::string& name : names) {
+    const std::string path = Glib::build_filename(folder, name);
+    // The engine's file goes with ours; ours is left while a running program holds its lock.
+    const std::string ours =
+        name.ends_with(kEngineSuffix) ? path.substr(0, path.size() - std::string_view(kEngineSuffix).size()) : path;
+    const int fd = g_open(ours.c_str(), O_RDONLY, 0);
+    if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      close(fd);
+      continue;
+    }
+    g_remove(path.c_str());
+    if (fd >= 0) close(fd);
+  }
+}
+
+Downloads::Downloads(Prompter& prompter) : prompter_(prompter) {
+  // What a crash left behind goes, once the program has started.
+  Glib::signal_idle().connect_once([] { RemoveLeftoverTemporaries(StartFolder()); });
 }
 
 void Downloads::Start(WebKitDownload* download) {

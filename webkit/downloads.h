@@ -21,6 +21,12 @@ class Downloads;
 // stem, keeping its extension and whole characters.
 std::string FittingFileName(const std::string& name, std::size_t most = 255);
 
+// Whether a file name is one of a download's temporary files.
+bool IsDownloadTemporary(const std::string& name);
+// Removes the temporary files that downloads of a program that ended without tidying up (a
+// crash, a power cut) left in the folder; those of a program still running stay.
+void RemoveLeftoverTemporaries(const std::string& folder);
+
 // A count of bytes as people read it: 1,000,000.
 std::string Grouped(std::uint64_t number);
 
@@ -46,6 +52,7 @@ class Download {
   void AskWhere();
   void End();
   void Fail(const std::string& reason);
+  void RemoveTemporaries();
   // The record goes once the engine is done with the download and its window is closed.
   void Closed();
   static gboolean OnDecideDestination(WebKitDownload* download, gchar* suggested, Download* self);
@@ -58,6 +65,7 @@ class Download {
   std::string name_;
   std::string destination_;
   std::string temporary_;  // empty until made, and again once renamed
+  int lock_ = -1;          // the temporary file, open and locked while the download runs
   std::string end_status_;
   std::string reason_;  // why it failed, in words
   std::unique_ptr<DownloadWindow> window_;  // from the moment the user chose the place
@@ -71,7 +79,7 @@ class Download {
 // The engine's downloads, each from the moment the engine starts it until it has ended.
 class Downloads : public sigc::trackable {
  public:
-  explicit Downloads(Prompter& prompter) : prompter_(prompter) {}
+  explicit Downloads(Prompter& prompter);
 
   // Takes over a download the engine has started: asks where to save it and writes it there
   // only when it is complete.
