@@ -60,7 +60,8 @@ unsigned DefaultMemoryLimit() {
   constexpr std::uint64_t kMiB = 1024 * 1024, kMost = 4096;
   const long pages = sysconf(_SC_PHYS_PAGES), page_size = sysconf(_SC_PAGESIZE);
   if (pages <= 0 || page_size <= 0) return kMost;
-  return static_cast<unsigned>(std::min<std::uint64_t>(kMost, static_cast<std::uint64_t>(pages) * page_size / kMiB / 4));
+  const std::uint64_t quarter = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size) / kMiB / 4;
+  return static_cast<unsigned>(std::min(kMost, quarter));
 }
 
 WebEngine::State::State(Prompter& prompter, const EngineSettings& settings)

@@ -43,6 +43,11 @@ NavigationRequest RequestOf(WebKitNavigationAction* action) {
           method && g_ascii_strcasecmp(method, "POST") == 0, webkit_navigation_action_is_redirect(action) != FALSE};
 }
 
+std::string HostOf(const std::string& uri) {
+  g_autoptr(GUri) parsed = g_uri_parse(uri.c_str(), G_URI_FLAGS_NONE, nullptr);
+  return TextOf(parsed ? g_uri_get_host(parsed) : nullptr);
+}
+
 const char* ForeignScheme(const std::string& uri) {
   const char* scheme = g_uri_peek_scheme(uri.c_str());  // interned, lower case
   if (!scheme || Holds(kEngineSchemes, scheme)) return nullptr;
@@ -73,11 +78,21 @@ std::string PermissionAsked(WebKitPermissionRequest* request) {
   return microphone ? "use your microphone" : "";
 }
 
+void Decide(WebKitPermissionRequest* request, bool allowed) {
+  if (allowed) {
+    webkit_permission_request_allow(request);
+  } else {
+    webkit_permission_request_deny(request);
+  }
+}
+
 void RemoveNewWindowItems(WebKitContextMenu* menu) {
   GList* items = g_list_copy(webkit_context_menu_get_items(menu));
   for (GList* item = items; item; item = item->next) {
     auto* entry = WEBKIT_CONTEXT_MENU_ITEM(item->data);
-    if (Holds(kNewWindowItems, webkit_context_menu_item_get_stock_action(entry))) webkit_context_menu_remove(menu, entry);
+    if (Holds(kNewWindowItems, webkit_context_menu_item_get_stock_action(entry))) {
+      webkit_context_menu_remove(menu, entry);
+    }
   }
   g_list_free(items);
 }

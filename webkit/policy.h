@@ -17,6 +17,11 @@ struct NavigationRequest {
 };
 NavigationRequest RequestOf(WebKitNavigationAction* action);
 
+// The host an address names, or empty.
+std::string HostOf(const std::string& uri);
+// A text the engine may give as null.
+inline std::string TextOf(const char* text) { return text ? text : ""; }
+
 // The scheme of an address the engine does not open itself, or null: such an address goes to
 // the desktop's program for it.
 const char* ForeignScheme(const std::string& uri);
@@ -31,6 +36,8 @@ bool IsDownload(WebKitResponsePolicyDecision* decision);
 // What a page asks to be allowed, as the question to its user puts it ("know your location"),
 // or empty for what is always refused (reading the clipboard, among others).
 std::string PermissionAsked(WebKitPermissionRequest* request);
+
+void Decide(WebKitPermissionRequest* request, bool allowed);
 
 // Takes out the items that would open another window: new windows open in the same view.
 void RemoveNewWindowItems(WebKitContextMenu* menu);

@@ -12,12 +12,11 @@
 #include "web/addresses.h"
 #include "webkit/pages.h"
 #include "webkit/policy.h"
+#include "webkit/view_signals.h"
 
 namespace kivo {
 
 namespace {
-
-constexpr std::int32_t kProgressScale = 10000;
 
 // How long the window waits for a page that does not say whether it lets the window go.
 constexpr unsigned kCloseWait = 2000;
@@ -27,185 +26,7 @@ constexpr std::size_t kStatusLength = 1000;
 
 bool PathExists(const std::string& path) { return Glib::file_test(path, Glib::FILE_TEST_EXISTS); }
 
-std::string HostOf(const std::string& uri) {
-  g_autoptr(GUri) parsed = g_uri_parse(uri.c_str(), G_URI_FLAGS_NONE, nullptr);
-  const char* host = parsed ? g_uri_get_host(parsed) : nullptr;
-  return host ? host : "";
-}
-
-std::string Text(const char* text) { return text ? text : ""; }
-
 }  // namespace
-
-// The engine's signals, each forwarded to the part that decides about it.
-struct ViewSignals {
-  static void Connect(WebKitView* self) {
-    WebKitWebView* view = self->view_;
-    g_signal_connect(view, "notify::uri", G_CALLBACK(OnUri), self);
-    g_signal_connect(view, "notify::estimated-load-progress", G_CALLBACK(OnProgress), self);
-    g_signal_connect(view, "load-changed", G_CALLBACK(OnLoadChanged), self);
-    g_signal_connect(view, "load-failed", G_CALLBACK(OnLoadFailed), self);
-    g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(OnCertificateFailed), self);
-    g_signal_connect(view, "mouse-target-changed", G_CALLBACK(OnMouseTarget), self);
-    g_signal_connect(view, "create", G_CALLBACK(OnCreate), self);
-    g_signal_connect(view, "web-process-terminated", G_CALLBACK(OnProcessEnded), self);
-    g_signal_connect(view, "decide-policy", G_CALLBACK(OnDecidePolicy), self);
-    g_signal_connect(view, "context-menu", G_CALLBACK(OnContextMenu), nullptr);
-    g_signal_connect(view, "script-dialog", G_CALLBACK(OnScriptDialog), self);
-    g_signal_connect(view, "permission-request", G_CALLBACK(OnPermissionRequest), self);
-    g_signal_connect(view, "close", G_CALLBACK(OnClose), self);
-    g_signal_connect(view, "enter-fullscreen", G_CALLBACK(OnEnterFullScreen), self);
-    g_signal_connect(view, "leave-fullscreen", G_CALLBACK(OnLeaveFullScreen), self);
-    g_signal_connect(view, "draw", G_CALLBACK(OnDraw), nullptr);
-  }
-
-  // The engine's renderer paints nothing for a draw of only part of the view, as when a menu
-  // or a window that covered the page goes away; the area would stay blank until the page
-  // changes. A draw of the whole view paints its last frame: ask for one.
-  static gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer) {
-    GdkRectangle clip{};
-    if (gdk_cairo_get_clip_rectangle(cr, &clip) &&
-        (clip.x > 0 || clip.y > 0 || clip.x + clip.width < gtk_widget_get_allocated_width(widget) ||
-         clip.y + clip.height < gtk_widget_get_allocated_height(widget))) {
-      gtk_widget_queue_draw(widget);
-    }
-    return FALSE;
-  }
-
-  static void OnUri(WebKitWebView* view, GParamSpec*, WebKitView* self) {
-    // While a web process restarts WebKit reports no address; keep the last one known.
-    const char* uri = webkit_web_view_get_uri(view);
-    if (!uri || !*uri) return;
-    self->location_ = uri;
-    self->StatusTextChange.emit(self->status_);
-  }
-
-  static void OnProgress(WebKitWebView* view, GParamSpec*, WebKitView* self) {
-    // WebKit sets the progress to full once a load has ended, also a stopped or failed one:
-    // the bar shows its start value then.
-    if (!webkit_web_view_is_loading(view)) return;
-    const double progress = webkit_web_view_get_estimated_load_progress(view);
-    self->ProgressChange.emit(static_cast<std::int32_t>(progress * kProgressScale), kProgressScale);
-  }
-
-  static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                 WebKitView* self) {
-    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
-      const NavigationRequest request = RequestOf(
-          webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision)));
-      if (LeftToOtherPrograms(self, request)) {
-        webkit_policy_decision_ignore(decision);
-        return TRUE;
-      }
-      // A load the user asked for, through the window or the page, may bring one question.
-      if (!request.redirect) {
-        const bool users = std::exchange(self->commanded_load_, false) || request.user_gesture;
-        self->loading_for_ = users ? self->questions_.Action() : 0;
-      }
-      self->load_.Navigating(request.uri, request.sends_form);
-    } else if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE &&
-               IsDownload(WEBKIT_RESPONSE_POLICY_DECISION(decision))) {
-      webkit_policy_decision_download(decision);
-      return TRUE;
-    }
-    return FALSE;  // WebKit decides as it always does
-  }
-
-  // Whether the address is one the engine does not open itself; a link the user clicked goes
-  // to the desktop's program for it, a script's request nowhere.
-  static bool LeftToOtherPrograms(WebKitView* self, const NavigationRequest& request) {
-    const char* scheme = ForeignScheme(request.uri);
-    if (!scheme) return false;
-    if (request.user_gesture) self->OpenElsewhere(request.uri, scheme);
-    return true;
-  }
-
-  static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, WebKitView* self) {
-    const std::string uri = Text(webkit_web_view_get_uri(view));
-    switch (event) {
-      case WEBKIT_LOAD_STARTED: self->load_.Started(uri); break;
-      case WEBKIT_LOAD_REDIRECTED: self->load_.Redirected(uri); break;
-      case WEBKIT_LOAD_COMMITTED:
-        self->page_dialogs_.NewPage();
-        self->load_.Committed(uri);
-        break;
-      case WEBKIT_LOAD_FINISHED: self->load_.Finished(webkit_web_view_is_loading(view)); break;
-    }
-  }
-
-  static gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, WebKitView* self) {
-    switch (KindOfFailure(error)) {
-      case FailedLoad::Failed: self->load_.Failed(Text(uri), FailureReason(error)); break;
-      case FailedLoad::BecameDownload: self->load_.EndedAsSaid(); break;
-      case FailedLoad::Cancelled:
-      case FailedLoad::TakenOver: break;
-    }
-    return TRUE;
-  }
-
-  static gboolean OnCertificateFailed(WebKitWebView*, gchar* uri, GTlsCertificate* certificate,
-                                      GTlsCertificateFlags errors, WebKitView* self) {
-    self->AskAboutCertificate(Text(uri), certificate, errors);
-    return TRUE;
-  }
-
-  static void OnMouseTarget(WebKitWebView*, WebKitHitTestResult* hit, guint, WebKitView* self) {
-    if (webkit_hit_test_result_context_is_link(hit)) {
-      self->over_link_ = true;
-      self->SetStatus(Text(webkit_hit_test_result_get_link_uri(hit)));
-    } else if (self->over_link_) {
-      self->over_link_ = false;
-      self->SetStatus("");
-    }
-  }
-
-  // A page asking for a new window gets its page in this one.
-  static GtkWidget* OnCreate(WebKitWebView* view, WebKitNavigationAction* action, WebKitView* self) {
-    const NavigationRequest request = RequestOf(action);
-    if (!LeftToOtherPrograms(self, request) && NewWindowMayOpen(request.uri)) {
-      webkit_web_view_load_uri(view, request.uri.c_str());
-    }
-    return nullptr;
-  }
-
-  static gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer) {
-    RemoveNewWindowItems(menu);
-    return FALSE;
-  }
-
-  static void OnProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReason reason, WebKitView* self) {
-    self->page_dialogs_.ProcessEnded();
-    self->load_.ProcessEnded(reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT);
-    if (self->closing_.connected()) self->AllowClose();
-  }
-
-  // The engine puts the window itself in full screen and takes it out; the window shows the
-  // page alone meanwhile.
-  static gboolean OnEnterFullScreen(WebKitWebView*, WebKitView* self) {
-    self->FullScreenChange.emit(true);
-    return FALSE;
-  }
-
-  static gboolean OnLeaveFullScreen(WebKitWebView*, WebKitView* self) {
-    self->FullScreenChange.emit(false);
-    return FALSE;
-  }
-
-  static gboolean OnPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request, WebKitView* self) {
-    self->AskPermission(request);
-    return TRUE;
-  }
-
-  static gboolean OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, WebKitView* self) {
-    self->page_dialogs_.Show(dialog, HostOf(self->location_));
-    return TRUE;
-  }
-
-  // The page's own window.close() closes nothing: only the window's own close is let through.
-  static void OnClose(WebKitWebView*, WebKitView* self) {
-    if (self->closing_.connected()) self->AllowClose();
-  }
-};
 
 WebKitView::WebKitView(WebEngine::State& engine, WebKitWebView* warm)
     : engine_(engine),
@@ -220,7 +41,7 @@ WebKitView::WebKitView(WebEngine::State& engine, WebKitWebView* warm)
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_enable_media_stream(settings, TRUE);
   webkit_settings_set_enable_webrtc(settings, TRUE);
-  if (warm) location_ = Text(webkit_web_view_get_uri(view_));
+  if (warm) location_ = TextOf(webkit_web_view_get_uri(view_));
   load_.StatusChange.connect(sigc::mem_fun(*this, &WebKitView::SetStatus));
   load_.ProgressEnd.connect([this] { ProgressChange.emit(-1, kProgressScale); });
   load_.ErrorPageDue.connect(sigc::mem_fun(*this, &WebKitView::ShowErrorPage));
@@ -401,20 +222,18 @@ void WebKitView::AskAboutCertificate(const std::string& uri, GTlsCertificate* ce
 void WebKitView::AskPermission(WebKitPermissionRequest* request) {
   const std::string asked = PermissionAsked(request);
   const std::string site = HostOf(location_);
-  if (asked.empty() || site.empty()) return webkit_permission_request_deny(request);
+  if (asked.empty() || site.empty()) return Decide(request, false);
   const auto known = engine_.permissions.find({site, asked});
-  if (known != engine_.permissions.end()) {
-    return known->second ? webkit_permission_request_allow(request) : webkit_permission_request_deny(request);
-  }
+  if (known != engine_.permissions.end()) return Decide(request, known->second);
   std::shared_ptr<WebKitPermissionRequest> held(WEBKIT_PERMISSION_REQUEST(g_object_ref(request)), g_object_unref);
   const bool asking = questions_.AskForPage(
-      "Let " + site + " " + asked + "?", MessageIcon::Warning, [this, held, site, asked, page = location_](Answer answer) {
-        if (location_ != page) return webkit_permission_request_deny(held.get());
-        const bool allowed = answer == Answer::Yes;
-        engine_.permissions[{site, asked}] = allowed;
-        allowed ? webkit_permission_request_allow(held.get()) : webkit_permission_request_deny(held.get());
+      "Let " + site + " " + asked + "?", MessageIcon::Warning,
+      [this, held, site, asked, page = location_](Answer answer) {
+        if (location_ != page) return Decide(held.get(), false);
+        engine_.permissions[{site, asked}] = answer == Answer::Yes;
+        Decide(held.get(), answer == Answer::Yes);
       });
-  if (!asking) webkit_permission_request_deny(request);
+  if (!asking) Decide(request, false);
 }
 
 void WebKitView::DownloadStarted(Download& download) {

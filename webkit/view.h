@@ -20,6 +20,9 @@ struct ViewSignals;
 // parts that decide about them.
 class WebKitView : public WebView, public sigc::trackable {
  public:
+  // The scale of the progress the view reports.
+  static constexpr std::int32_t kProgressScale = 10000;
+
   // `warm`, when given, is the engine's warm view, which this one takes over with its page.
   WebKitView(WebEngine::State& engine, WebKitWebView* warm);
   ~WebKitView() override;
