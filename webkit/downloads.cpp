@@ -110,8 +110,9 @@ Download::Download(Downloads& owner, WebKitDownload* download)
 Download::~Download() {
   ask_.disconnect();
   g_signal_handlers_disconnect_by_data(download_, this);
-  // The program ends with the download unfinished: nothing of it stays in the folder.
-  if (!ended_) webkit_download_cancel(download_);
+  // The program ends with the download unfinished: nothing of it stays in the folder. The
+  // engine is not told: its network process ends with the program, and one that has already
+  // ended would take the program with it.
   RemoveTemporaries();
   g_object_unref(download_);
 }
