@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
+
 #include "support/engine_fixture.h"
 #include "support/loopback_server.h"
 #include "support/test_desktop.h"
@@ -38,6 +40,20 @@ class HostilePageTest : public test::EngineFixture {
       {"/to-secure", ScriptPage("setTimeout(() => location = '" + secure.Url("/") + "', 100)")},
       {"/huge", ScriptPage("setTimeout(() => location = 'http://bank.invalid/login' + 'A'.repeat(2000000) + 'end', 100)")},
       {"/two", "<html><body>two</body></html>"},
+      {"/slow", [] {
+         Page page("<html><body>slow</body></html>");
+         page.delay_ms = 3000;
+         return page;
+       }()},
+      {"/pretend", ButtonPage("window.open('" + std::string("http://") + test::LoopbackServer::kSecondHost +
+                              ":' + location.port + '/slow'); prompt('Your password, please')")},
+      {"/saves", ScriptPage("setInterval(() => location = '/file.zip', 300)")},
+      {"/file.zip", [] {
+         Page page("zip");
+         page.content_type = "application/zip";
+         page.disposition = "attachment; filename=file.zip";
+         return page;
+       }()},
       {"/alerts", ScriptPage("for (let i = 0; i < 1000; i++) alert('loop ' + i)")},
       {"/three", ScriptPage("alert('one'); alert('two'); alert('three'); document.title = 'after'")},
       // Some 40 MB more every 20 ms until the page is stopped, and never past 2 GB, so that
@@ -154,6 +170,32 @@ TEST_F(HostilePageTest, APagesDialogGoesWithItsProcess) {
   Go(w, server.Url("/two"));
   EXPECT_TRUE(Loaded(w, server.Url("/two")));
   EXPECT_EQ(prompter.OpenPageDialogs(), 0);
+}
+
+// While the next site loads, the page shown is still the one that speaks.
+TEST_F(HostilePageTest, APageDialogNamesThePageThatShowsIt) {
+  Form1& w = OpenHome();
+  Go(w, server.Url("/pretend"));
+  ASSERT_TRUE(Loaded(w, server.Url("/pretend")));
+  ClickPage(w);
+  ASSERT_TRUE(RunUntil([&] { return prompter.OpenPageDialogs() == 1; }, kLoadTimeout));
+  EXPECT_EQ(prompter.page_dialogs.back()->request.text, "Your password, please");
+  EXPECT_EQ(prompter.page_dialogs.back()->request.site, "127.0.0.1");
+  prompter.AnswerPageDialog({false, "", false});
+  EXPECT_TRUE(Loaded(w, server.OtherHostUrl("/slow")));
+}
+
+TEST_F(HostilePageTest, APageCannotPutUpSaveDialogAfterSaveDialog) {
+  Form1& w = OpenHome();
+  test::TempFolder downloads;
+  prompter.save_paths = {""};
+  Go(w, server.Url("/saves"));
+  ASSERT_TRUE(RunUntil([&] { return w.Text1.get_text() == "Did not save file.zip"; }, kLoadTimeout))
+      << w.Text1.get_text();
+  ASSERT_TRUE(Says(w, "Did not save file.zip: the page asked for it by itself"));
+  test::RunFor(1000);
+  EXPECT_EQ(std::count_if(prompter.asked.begin(), prompter.asked.end(), [](const auto& box) { return box.kind == "save"; }),
+            1);
 }
 
 // A limit of its own for the test, far below what the machine has; the page goes past it.

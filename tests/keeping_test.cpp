@@ -141,7 +141,7 @@ TEST_F(KeepingTest, ClosingTheWindowLetsThePageKeepWhatWasTyped) {
     road.close();
     ASSERT_TRUE(RunUntil([&] { return prompter.page_dialogs.size() == asked + 1; }, kLoadTimeout));
     EXPECT_EQ(prompter.page_dialogs.back()->request.kind, PageDialogKind::LeavePage);
-    test::RunFor(500);
+    test::RunFor(3000);  // longer than the window waits for a page that does not answer
     EXPECT_TRUE(w.get_visible());
     EXPECT_EQ(Evaluate(w, "document.getElementById('t').value"), "hi");
   }

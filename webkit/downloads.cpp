@@ -126,6 +126,13 @@ void Download::RemoveTemporaries() {
   if (lock_ >= 0) close(std::exchange(lock_, -1));
 }
 
+void Download::Refuse(const std::string& reason) {
+  ask_.disconnect();
+  end_status_ = "Did not save " + name_ + ": " + reason;
+  reason_ = reason;
+  webkit_download_cancel(download_);
+}
+
 void Download::Cancel() {
   if (ended_) return;
   end_status_ = "Did not save " + name_ + ": cancelled";
@@ -220,13 +227,9 @@ gboolean Download::OnDecideDestination(WebKitDownload* download, gchar* suggeste
 void Download::OnReceivedData(WebKitDownload* download, guint64, Download* self) {
   WebKitURIResponse* response = webkit_download_get_response(download);
   const guint64 total = response ? webkit_uri_response_get_content_length(response) : 0;
+  // The window shows how far it has come; the status line says only when it starts and ends,
+  // since each status also rewrites the address box the user may be typing in.
   if (self->window_) self->window_->Progress(webkit_download_get_received_data_length(download), total);
-  if (total == 0) return;
-  // In steps of ten: each status change also rewrites the address box the user may type in.
-  const int share = static_cast<int>(std::floor(webkit_download_get_estimated_progress(download) * 10)) * 10;
-  if (share == self->share_shown_) return;
-  self->share_shown_ = share;
-  self->StatusChange.emit("Downloading " + self->name_ + "... " + std::to_string(share) + "%");
 }
 
 void Download::OnFailed(WebKitDownload*, GError* error, Download* self) { self->Fail(DownloadFailure(error)); }

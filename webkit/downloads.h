@@ -44,6 +44,8 @@ class Download {
   WebKitWebView* View() const;
   bool Running() const { return !ended_; }
   void Cancel();
+  // Cancels it before anything is asked, for `reason`.
+  void Refuse(const std::string& reason);
 
   // What the status line of the view it came from says about it.
   sigc::signal<void(const std::string&)> StatusChange;
@@ -73,7 +75,6 @@ class Download {
   bool asking_ = false;   // the save dialog is open
   bool ended_ = false;    // the engine is done with the download
   bool failed_ = false;
-  int share_shown_ = -1;
 };
 
 // The engine's downloads, each from the moment the engine starts it until it has ended.

@@ -11,12 +11,17 @@ constexpr guint32 kFindOptions = WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_F
 }  // namespace
 
 Finder::Finder(WebKitWebView* view, Questions& questions, std::function<void(const std::string&)> status)
-    : controller_(webkit_web_view_get_find_controller(view)), questions_(questions), status_(std::move(status)) {
+    : controller_(WEBKIT_FIND_CONTROLLER(g_object_ref(webkit_web_view_get_find_controller(view)))),
+      questions_(questions),
+      status_(std::move(status)) {
   g_signal_connect(controller_, "counted-matches", G_CALLBACK(OnCountedMatches), this);
   g_signal_connect(controller_, "failed-to-find-text", G_CALLBACK(OnNotFound), this);
 }
 
-Finder::~Finder() { g_signal_handlers_disconnect_by_data(controller_, this); }
+Finder::~Finder() {
+  g_signal_handlers_disconnect_by_data(controller_, this);
+  g_object_unref(controller_);
+}
 
 void Finder::Find() {
   const std::string text = questions_.prompter().InputBox(questions_.Parent(), "Find in page:", "", last_search_);

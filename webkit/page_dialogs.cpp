@@ -29,6 +29,7 @@ void PageDialogs::Show(WebKitScriptDialog* dialog, const std::string& site) {
   // page is always asked, as the user's typing may be at stake.
   if (open_ || (silenced_ && kind != PageDialogKind::LeavePage)) return;
   open_ = webkit_script_dialog_ref(dialog);
+  if (kind == PageDialogKind::LeavePage) ++leave_questions_;
   const bool again = kind != PageDialogKind::LeavePage && ++shown_ >= 2;
   close_ = prompter_.ShowPageDialog(
       parent_(),
@@ -60,6 +61,7 @@ void PageDialogs::UserLeaves() {
 }
 
 void PageDialogs::NewPage() {
+  EndOpen();
   silenced_ = false;
   shown_ = 0;
 }

@@ -23,11 +23,14 @@ class PageDialogs {
   void Show(WebKitScriptDialog* dialog, const std::string& site);
   // The user goes elsewhere: the open dialog ends unanswered and the page shows no more.
   void UserLeaves();
-  // Another page is in the view: it may show dialogs.
+  // Another page is in the view: the last page's dialog ends, and the new page may show
+  // dialogs.
   void NewPage();
   // The page's process has ended, and its dialog with it.
   void ProcessEnded() { EndOpen(); }
   bool Open() const { return open_ != nullptr; }
+  // How many times a page has asked whether to let its user leave.
+  int LeaveQuestions() const { return leave_questions_; }
 
  private:
   void Answered(const PageDialogAnswer& answer);
@@ -39,6 +42,7 @@ class PageDialogs {
   std::function<void()> close_;
   int shown_ = 0;  // on this page
   bool silenced_ = false;
+  int leave_questions_ = 0;
 };
 
 }  // namespace kivo

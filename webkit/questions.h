@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <sigc++/connection.h>
 
@@ -32,6 +33,8 @@ class Questions {
   void UserActed() { ++actions_; }
   // The action under way; 0 is the page's own doing.
   std::uint64_t Action() const { return actions_; }
+  // Whether a file may be saved for the action under way: once for each.
+  bool MaySave() { return std::exchange(saved_for_, actions_) != actions_; }
 
   // Asks, for the user's `action`, once the engine's signal that made the question due has
   // returned; `answered` runs with the answer unless the view has gone meanwhile. False when
@@ -52,6 +55,7 @@ class Questions {
   bool open_ = false;
   std::uint64_t actions_ = 1;
   std::uint64_t asked_for_ = 0;  // the action the last question came from
+  std::uint64_t saved_for_ = 0;  // the action the last file saved came from
   // Gone with this object: a box's nested loop may outlive the view that asked.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -144,9 +144,10 @@ void WebKitView::TryClose() {
   if (load_.ProcessGone() || !webkit_web_view_get_is_web_process_responsive(view_)) return AllowClose();
   closing_.disconnect();
   closing_ = Glib::signal_timeout().connect(
-      [this] {
+      [this, asked = page_dialogs_.LeaveQuestions()] {
         if (page_dialogs_.Open()) return true;
-        AllowClose();
+        // The user answered the page's question: Leave closes through the engine, Stay keeps.
+        if (page_dialogs_.LeaveQuestions() == asked) AllowClose();
         return false;
       },
       kCloseWait);
@@ -194,13 +195,13 @@ void WebKitView::OpenElsewhere(const std::string& uri, const std::string& scheme
 void WebKitView::AskAboutCertificate(const std::string& uri, GTlsCertificate* certificate,
                                      GTlsCertificateFlags errors) {
   const std::string host = HostOf(uri);
-  const std::string reason = "the certificate of " + host + " cannot be trusted: " + CertificateReason(errors);
+  const std::string problem = "certificate of " + host + " cannot be trusted: " + CertificateReason(errors);
+  const std::string reason = "the " + problem;
   std::shared_ptr<GTlsCertificate> held(G_TLS_CERTIFICATE(g_object_ref(certificate)), g_object_unref);
   const bool asking =
       !engine_.certificates_refused.contains(host) &&
       questions_.AskLater(
-          loading_for_, "The certificate of " + host + " cannot be trusted: " + CertificateReason(errors) +
-              ". Someone may be pretending to be this site. Open it anyway?",
+          loading_for_, "The " + problem + ". Someone may be pretending to be this site. Open it anyway?",
           MessageIcon::Warning, [this, uri, host, reason, held](Answer answer) {
             if (answer != Answer::Yes) {
               engine_.certificates_refused.insert(host);
@@ -218,26 +219,31 @@ void WebKitView::AskAboutCertificate(const std::string& uri, GTlsCertificate* ce
 }
 
 // Asked once per site and kind while the program runs, and only while the page that asks is
-// the one shown; anything else is refused.
+// the one shown; anything else is refused. The site is the page's own: the address the view
+// names changes as soon as a new load is asked for, while the old page still runs.
 void WebKitView::AskPermission(WebKitPermissionRequest* request) {
   const std::string asked = PermissionAsked(request);
-  const std::string site = HostOf(location_);
+  const std::string site = HostOf(page_);
   if (asked.empty() || site.empty()) return Decide(request, false);
   const auto known = engine_.permissions.find({site, asked});
   if (known != engine_.permissions.end()) return Decide(request, known->second);
   std::shared_ptr<WebKitPermissionRequest> held(WEBKIT_PERMISSION_REQUEST(g_object_ref(request)), g_object_unref);
   const bool asking = questions_.AskForPage(
       "Let " + site + " " + asked + "?", MessageIcon::Warning,
-      [this, held, site, asked, page = location_](Answer answer) {
-        if (location_ != page) return Decide(held.get(), false);
+      [this, held, site, asked, page = pages_shown_](Answer answer) {
+        if (pages_shown_ != page) return Decide(held.get(), false);
         engine_.permissions[{site, asked}] = answer == Answer::Yes;
         Decide(held.get(), answer == Answer::Yes);
       });
   if (!asking) Decide(request, false);
 }
 
+// A file is saved only for something the user did, one for each: a page cannot put up save
+// dialog after dialog by itself.
 void WebKitView::DownloadStarted(Download& download) {
-  if (download.View() == view_) download.StatusChange.connect(sigc::mem_fun(*this, &WebKitView::SetStatus));
+  if (download.View() != view_) return;
+  download.StatusChange.connect(sigc::mem_fun(*this, &WebKitView::SetStatus));
+  if (!questions_.MaySave()) download.Refuse("the page asked for it by itself");
 }
 
 }  // namespace kivo

@@ -73,6 +73,8 @@ class WebKitView : public WebView, public sigc::trackable {
   PageDialogs page_dialogs_;
   LoadState load_;
   std::string location_;
+  std::string page_;           // the address of the page shown, as it committed
+  std::uint64_t pages_shown_ = 0;
   std::string status_;
   bool over_link_ = false;
   bool commanded_load_ = false;    // the next navigation is one the window asked for

@@ -67,9 +67,9 @@ gboolean ViewSignals::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decis
       return TRUE;
     }
     // A load the user asked for, through the window or the page, may bring one question.
-    if (!request.redirect) {
-      const bool users = std::exchange(self->commanded_load_, false) || request.user_gesture;
-      self->loading_for_ = users ? self->questions_.Action() : 0;
+    // A frame's own navigation, reported here too, takes nothing from the user's load.
+    if (!request.redirect && (std::exchange(self->commanded_load_, false) || request.user_gesture)) {
+      self->loading_for_ = self->questions_.Action();
     }
     self->load_.Navigating(request.uri, request.sends_form);
   } else if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE &&
@@ -95,6 +95,9 @@ void ViewSignals::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, WebK
     case WEBKIT_LOAD_STARTED: self->load_.Started(uri); break;
     case WEBKIT_LOAD_REDIRECTED: self->load_.Redirected(uri); break;
     case WEBKIT_LOAD_COMMITTED:
+      self->page_ = uri;
+      ++self->pages_shown_;
+      self->loading_for_ = 0;  // what the page does next is its own
       self->page_dialogs_.NewPage();
       self->load_.Committed(uri);
       break;
@@ -132,6 +135,7 @@ void ViewSignals::OnMouseTarget(WebKitWebView*, WebKitHitTestResult* hit, guint,
 GtkWidget* ViewSignals::OnCreate(WebKitWebView* view, WebKitNavigationAction* action, WebKitView* self) {
   const NavigationRequest request = RequestOf(action);
   if (!LeftToOtherPrograms(self, request) && NewWindowMayOpen(request.uri)) {
+    self->commanded_load_ = request.user_gesture;
     webkit_web_view_load_uri(view, request.uri.c_str());
   }
   return nullptr;
@@ -167,7 +171,7 @@ gboolean ViewSignals::OnPermissionRequest(WebKitWebView*, WebKitPermissionReques
 }
 
 gboolean ViewSignals::OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, WebKitView* self) {
-  self->page_dialogs_.Show(dialog, HostOf(self->location_));
+  self->page_dialogs_.Show(dialog, HostOf(self->page_));
   return TRUE;
 }
 
