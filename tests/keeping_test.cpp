@@ -146,6 +146,21 @@ TEST_F(KeepingTest, ClosingTheWindowLetsThePageKeepWhatWasTyped) {
     EXPECT_EQ(Evaluate(w, "document.getElementById('t').value"), "hi");
   }
 
+  // Going elsewhere asks too; after Stay the page is as before and may speak again.
+  prompter.page_answers = {{false, "", false}};
+  Go(w, server.Url("/show"));
+  ASSERT_TRUE(RunUntil([&] { return prompter.page_dialogs.back()->request.kind == PageDialogKind::LeavePage &&
+                                    !prompter.page_dialogs.back()->open; },
+                       kLoadTimeout));
+  test::RunFor(500);
+  EXPECT_EQ(w.WebBrowser1->LocationURL(), server.Url("/typing"));
+  EXPECT_EQ(w.AddressText(), server.Url("/typing"));
+  const std::size_t shown = prompter.page_dialogs.size();
+  ASSERT_TRUE(RunScript(w, "setTimeout(() => alert('still here'), 0)"));
+  ASSERT_TRUE(RunUntil([&] { return prompter.page_dialogs.size() == shown + 1; }));
+  EXPECT_EQ(prompter.page_dialogs.back()->request.text, "still here");
+  prompter.AnswerPageDialog({true, "", false});
+
   prompter.page_answers = {{true, "", false}};  // Leave
   w.close();
   EXPECT_TRUE(RunUntil([&] { return program.OpenBrowserWindows() == 0; }, kLoadTimeout));

@@ -27,7 +27,7 @@ void PageDialogs::Show(WebKitScriptDialog* dialog, const std::string& site) {
   const PageDialogKind kind = KindOf(dialog);
   // A dialog not shown is answered as cancelled at once: the page goes on. Whether to leave a
   // page is always asked, as the user's typing may be at stake.
-  if (open_ || (silenced_ && kind != PageDialogKind::LeavePage)) return;
+  if (open_ || ((silenced_ || leaving_) && kind != PageDialogKind::LeavePage)) return;
   open_ = webkit_script_dialog_ref(dialog);
   if (kind == PageDialogKind::LeavePage) ++leave_questions_;
   const bool again = kind != PageDialogKind::LeavePage && ++shown_ >= 2;
@@ -40,9 +40,14 @@ void PageDialogs::Show(WebKitScriptDialog* dialog, const std::string& site) {
 
 void PageDialogs::Answered(const PageDialogAnswer& answer) {
   if (!open_) return;
+  const bool stayed = webkit_script_dialog_get_dialog_type(open_) == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM &&
+                      !answer.accepted;
   switch (webkit_script_dialog_get_dialog_type(open_)) {
-    case WEBKIT_SCRIPT_DIALOG_CONFIRM:
     case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
+      // Staying on the page is no going elsewhere: it may speak again.
+      if (!answer.accepted) leaving_ = false;
+      [[fallthrough]];
+    case WEBKIT_SCRIPT_DIALOG_CONFIRM:
       webkit_script_dialog_confirm_set_confirmed(open_, answer.accepted);
       break;
     case WEBKIT_SCRIPT_DIALOG_PROMPT:
@@ -53,16 +58,17 @@ void PageDialogs::Answered(const PageDialogAnswer& answer) {
   if (answer.silence) silenced_ = true;
   close_ = nullptr;  // the dialog has gone already
   EndOpen();
+  if (stayed) Stayed.emit();
 }
 
 void PageDialogs::UserLeaves() {
   EndOpen();
-  silenced_ = true;
+  leaving_ = true;
 }
 
 void PageDialogs::NewPage() {
   EndOpen();
-  silenced_ = false;
+  silenced_ = leaving_ = false;
   shown_ = 0;
 }
 

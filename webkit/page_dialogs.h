@@ -2,6 +2,8 @@
 
 #include <webkit2/webkit2.h>
 
+#include <sigc++/signal.h>
+
 #include <functional>
 #include <string>
 
@@ -21,14 +23,18 @@ class PageDialogs {
 
   // The engine's script-dialog signal; the dialog is answered here, at once or later.
   void Show(WebKitScriptDialog* dialog, const std::string& site);
-  // The user goes elsewhere: the open dialog ends unanswered and the page shows no more.
+  // The user goes elsewhere: the open dialog ends unanswered and the page shows no more, unless
+  // the user stays after all (the page asked whether to leave, or the page became a download).
   void UserLeaves();
+  void UserStays() { leaving_ = false; }
   // Another page is in the view: the last page's dialog ends, and the new page may show
   // dialogs.
   void NewPage();
   // The page's process has ended, and its dialog with it.
   void ProcessEnded() { EndOpen(); }
   bool Open() const { return open_ != nullptr; }
+  // The user chose to stay on a page that asked whether to leave it.
+  sigc::signal<void()> Stayed;
   // How many times a page has asked whether to let its user leave.
   int LeaveQuestions() const { return leave_questions_; }
 
@@ -41,7 +47,8 @@ class PageDialogs {
   WebKitScriptDialog* open_ = nullptr;
   std::function<void()> close_;
   int shown_ = 0;  // on this page
-  bool silenced_ = false;
+  bool silenced_ = false;  // the user told the page to show no more
+  bool leaving_ = false;   // the user is taking the view elsewhere
   int leave_questions_ = 0;
 };
 

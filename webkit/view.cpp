@@ -46,6 +46,13 @@ WebKitView::WebKitView(WebEngine::State& engine, WebKitWebView* warm)
   load_.ProgressEnd.connect([this] { ProgressChange.emit(-1, kProgressScale); });
   load_.ErrorPageDue.connect(sigc::mem_fun(*this, &WebKitView::ShowErrorPage));
   engine_.downloads.Started.connect(sigc::mem_fun(*this, &WebKitView::DownloadStarted));
+  // The engine names the address it was asked for even when the page kept the user: the
+  // address box goes back to the page shown.
+  page_dialogs_.Stayed.connect([this] {
+    if (page_.empty()) return;
+    location_ = page_;
+    StatusTextChange.emit(status_);
+  });
   // Before the page's own handling, which may take the event.
   widget_->signal_button_press_event().connect([this](GdkEventButton*) { return UserActed(); }, false);
   widget_->signal_key_press_event().connect([this](GdkEventKey*) { return UserActed(); }, false);

@@ -108,7 +108,10 @@ void ViewSignals::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, WebK
 gboolean ViewSignals::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, WebKitView* self) {
   switch (KindOfFailure(error)) {
     case FailedLoad::Failed: self->load_.Failed(TextOf(uri), FailureReason(error)); break;
-    case FailedLoad::BecameDownload: self->load_.EndedAsSaid(); break;
+    case FailedLoad::BecameDownload:
+      self->page_dialogs_.UserStays();
+      self->load_.EndedAsSaid();
+      break;
     case FailedLoad::Cancelled:
     case FailedLoad::TakenOver: break;
   }
