@@ -39,6 +39,12 @@ constexpr float kWebViewMarginHeight = 950;
 // page at the size it has.
 constexpr unsigned kMaximiseWait = 500;  // ms
 
+// How many pixels of the web view, `place` and `size` twips along one side of a client area
+// `client` pixels long, lie inside that client area.
+int VisibleExtent(int client, int place, float size) {
+  return std::clamp(client - ToPixels(place), 0, ToPixels(std::max(size, 0.0f)));
+}
+
 std::vector<Glib::RefPtr<Gdk::Pixbuf>> WindowIcons() {
   return {SharedPicture("/org/kivo/browser/icons/kivo-browser-16.png"),
           SharedPicture("/org/kivo/browser/icons/kivo-browser-32.png")};
@@ -224,7 +230,7 @@ Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
   signal_map_event().connect(
       [this](GdkEventAny*) {
         // A member slot: it goes with the window when the window goes first.
-        Glib::signal_timeout().connect_once(sigc::mem_fun(*this, &Form1::ShowWebViewUnmaximised), kMaximiseWait);
+        Glib::signal_timeout().connect_once(sigc::mem_fun(*this, &Form1::ShowWebView), kMaximiseWait);
         return false;
       },
       false);
@@ -298,9 +304,7 @@ void Form1::ShowWebViewOnceSized() {
   const bool placed = get_allocated_width() == get_window()->get_width() &&
                       get_allocated_height() == get_window()->get_height() &&
                       (client_width_ != ToPixels(kClientWidth) || client_height_ != ToPixels(kClientHeight));
-  if (!maximised || !placed) return;
-  view.show();
-  PlaceWebView();
+  if (maximised && placed) ShowWebView();
 }
 
 std::pair<int, int> Form1::WebViewSizeMaximisedOn(const Gdk::Rectangle& work_area) {
@@ -314,13 +318,12 @@ std::pair<int, int> Form1::WebViewSizeMaximisedOn(const Gdk::Rectangle& work_are
   menu_bar.get_preferred_height(menu_minimum, menu_natural);
   const int client_width = work_area.get_width(), client_height = work_area.get_height() - menu_natural;
   // As Form_Resize places the view in that client area.
-  const float width = static_cast<float>(ToTwips(client_width)) - kWebViewMarginWidth;
-  const float height = static_cast<float>(ToTwips(client_height)) - kWebViewMarginHeight;
-  return {std::clamp(client_width - ToPixels(kWebViewLeft), 0, ToPixels(std::max(width, 0.0f))),
-          std::clamp(client_height - ToPixels(kWebViewTop), 0, ToPixels(std::max(height, 0.0f)))};
+  return {VisibleExtent(client_width, kWebViewLeft, static_cast<float>(ToTwips(client_width)) - kWebViewMarginWidth),
+          VisibleExtent(client_height, kWebViewTop,
+                        static_cast<float>(ToTwips(client_height)) - kWebViewMarginHeight)};
 }
 
-void Form1::ShowWebViewUnmaximised() {
+void Form1::ShowWebView() {
   if (WebBrowser1->widget().get_visible()) return;
   WebBrowser1->widget().show();
   PlaceWebView();
@@ -349,9 +352,8 @@ void Form1::Form_Resize() {
   // The engine paints a view taller than its visible part with its top rows missing, and the
   // web view's lowest strip would hide the page's bottom edge and scrollbar: the engine's
   // widget gets only the part of the web view that lies inside the client area.
-  const int visible_width = std::clamp(client_width_ - ToPixels(kWebViewLeft), 0, ToPixels(WebBrowser1->Width()));
-  const int visible_height = std::clamp(client_height_ - ToPixels(kWebViewTop), 0, ToPixels(WebBrowser1->Height()));
-  WebBrowser1->widget().set_size_request(visible_width, visible_height);
+  WebBrowser1->widget().set_size_request(VisibleExtent(client_width_, kWebViewLeft, WebBrowser1->Width()),
+                                         VisibleExtent(client_height_, kWebViewTop, WebBrowser1->Height()));
 }
 
 void Form1::StepIgnoringFailure(void (WebView::*step)()) {

@@ -130,7 +130,7 @@ class Form1 : public Form, public ColourTarget, public FavouritesTarget {
   int WebViewTop() const;
   void PlaceWebView();
   void ShowWebViewOnceSized();
-  void ShowWebViewUnmaximised();
+  void ShowWebView();
   BackColour& BackColourOf(ColourElement element) const;
 
   Program& program_;

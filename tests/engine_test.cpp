@@ -29,8 +29,7 @@ class EngineTest : public test::EngineFixture {
                                         "width:400px;height:300px'>to page two</a></body></html>"},
                                {"/two", "<html><body>page two</body></html>"},
                                {"/hop", "redirect:/two"},
-                               {"/full", "<html><body style='margin:0'><button style='width:400px;height:300px' "
-                                         "onclick='document.documentElement.requestFullscreen()'>full</button></body></html>"},
+                               {"/full", test::ButtonPage("document.documentElement.requestFullscreen()")},
                                {"/popup", "<html><body style='margin:0'><a href='/two' target='_blank' "
                                           "style='display:block;width:400px;height:300px'>new window</a></body></html>"}}};
 };

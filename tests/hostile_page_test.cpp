@@ -13,13 +13,8 @@ namespace {
 
 using test::kLoadTimeout;
 using test::Page;
+using test::ButtonPage;
 using test::RunUntil;
-
-// A page whose whole area is one button running `script` when clicked.
-std::string ButtonPage(const std::string& script) {
-  return "<html><body style='margin:0'><button id='b' style='width:400px;height:300px' onclick=\"" + script +
-         "\">go</button></body></html>";
-}
 
 std::string ScriptPage(const std::string& script) {
   return "<html><body>script<script>" + script + "</script></body></html>";

@@ -42,12 +42,6 @@ Page Binary(std::string body) {
   return page;
 }
 
-// A page whose whole area is a button that runs the script.
-std::string Clicked(const std::string& script) {
-  return "<html><body style='margin:0'><button style='width:400px;height:300px' onclick=\"" + script +
-         "\">go</button></body></html>";
-}
-
 class WebWorkTest : public test::EngineFixture {
  protected:
   std::set<std::string> FolderNames() const {
@@ -77,10 +71,10 @@ class WebWorkTest : public test::EngineFixture {
       {"/loop", "redirect:/loop"},
       {"/form", "<html><body><form method='post' action='/result'><input name='a' value='1'></form></body></html>"},
       {"/result", "<html><body>sent</body></html>"},
-      {"/notify", Clicked("Notification.requestPermission().then(p => document.title = p)")},
-      {"/where", Clicked("navigator.geolocation.getCurrentPosition(() => document.title = 'located', "
+      {"/notify", test::ButtonPage("Notification.requestPermission().then(p => document.title = p)")},
+      {"/where", test::ButtonPage("navigator.geolocation.getCurrentPosition(() => document.title = 'located', "
                          "e => document.title = 'refused ' + e.code)")},
-      {"/clipboard", Clicked("navigator.clipboard.readText().then(() => document.title = 'read', "
+      {"/clipboard", test::ButtonPage("navigator.clipboard.readText().then(() => document.title = 'read', "
                              "() => document.title = 'denied')")},
       {"/words", "<html><body><p>kiwi apple Kiwi</p><p>pear KIWI</p><input id='field'></body></html>"},
   }};

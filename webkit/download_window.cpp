@@ -109,17 +109,18 @@ void DownloadWindow::ShowFigures() {
   const auto now = std::chrono::steady_clock::now();
   const double seconds = std::chrono::duration<double>(now - started_).count();
   const double speed = seconds > 0 ? done / seconds : 0;
+  const std::string rate = ReadableSize(static_cast<std::uint64_t>(speed)) + "/s";
   if (total == 0) {
     Bar.pulse();
     Amount.set_text(ReadableSize(done));
-    Pace.set_text(ReadableSize(static_cast<std::uint64_t>(speed)) + "/s");
+    Pace.set_text(rate);
     return;
   }
   Bar.set_fraction(std::min(1.0, static_cast<double>(done) / total));
   Amount.set_text(ReadableSize(done) + " of " + ReadableSize(total));
   const auto left = speed > 0 ? std::chrono::seconds(static_cast<std::int64_t>(std::ceil((total - done) / speed)))
                               : std::chrono::seconds(0);
-  Pace.set_text(ReadableSize(static_cast<std::uint64_t>(speed)) + "/s" + (speed > 0 ? ", " + TimeLeft(left) : ""));
+  Pace.set_text(rate + (speed > 0 ? ", " + TimeLeft(left) : ""));
 }
 
 void DownloadWindow::Saved(const std::string& path) {

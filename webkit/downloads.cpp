@@ -134,10 +134,7 @@ void Download::Refuse(const std::string& reason) {
 }
 
 void Download::Cancel() {
-  if (ended_) return;
-  end_status_ = "Did not save " + name_ + ": cancelled";
-  reason_ = "cancelled";
-  webkit_download_cancel(download_);
+  if (!ended_) Refuse("cancelled");
 }
 
 WebKitWebView* Download::View() const { return webkit_download_get_web_view(download_); }

@@ -44,7 +44,7 @@ class Download {
   WebKitWebView* View() const;
   bool Running() const { return !ended_; }
   void Cancel();
-  // Cancels it before anything is asked, for `reason`.
+  // Cancels it for `reason`, which the status line and its window give.
   void Refuse(const std::string& reason);
 
   // What the status line of the view it came from says about it.

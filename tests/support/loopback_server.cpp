@@ -146,6 +146,11 @@ int LoopbackServer::Requests(const std::string& method, const std::string& path)
   return found == impl_->requests.end() ? 0 : found->second;
 }
 
+std::string ButtonPage(const std::string& script) {
+  return "<html><body style='margin:0'><button style='width:400px;height:300px' onclick=\"" + script +
+         "\">go</button></body></html>";
+}
+
 std::string RefusingUrl() {
   // A port that was free a moment ago and has nobody listening now.
   GSocket* socket = g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, nullptr);

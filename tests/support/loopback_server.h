@@ -47,6 +47,10 @@ class LoopbackServer {
   std::unique_ptr<Impl> impl_;
 };
 
+// A page whose whole area, 400 x 300 pixels from its top left corner, is one button running
+// `script` when clicked.
+std::string ButtonPage(const std::string& script);
+
 // An address on the loopback interface where nothing listens.
 std::string RefusingUrl();
 
