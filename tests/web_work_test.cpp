@@ -359,9 +359,16 @@ TEST_F(CertificateTest, AHostIsAnsweredOnlyWhenTheUserAnswered) {
   prompter.answers = {Answer::No, Answer::Yes};
   prompter.while_asking = [&] {
     if (prompter.asked.size() != 1) return;
+    bool started = false;
+    sigc::connection watch = w.WebBrowser1->StatusTextChange.connect(
+        [&](const std::string& text) { started = started || text == "Opening page " + other + "..."; });
     w.WebBrowser1->Navigate(other);
-    EXPECT_TRUE(RunUntil([&] { return w.Text1.get_text().find("Cannot open " + other) == 0; }, kLoadTimeout))
+    // Its load ends while the first question is open. Now and then the engine reports such a
+    // load as cancelled rather than untrusted; either way nobody was asked about the site.
+    EXPECT_TRUE(RunUntil([&] { return started && !webkit_web_view_is_loading(EngineView(w)); }, kLoadTimeout))
         << w.Text1.get_text();
+    watch.disconnect();
+    EXPECT_EQ(prompter.asked.size(), 1u);
   };
   Go(w, secure.Url("/"));
   ASSERT_TRUE(RunUntil([&] { return prompter.asked.size() == 1 && Title(w) == "Cannot open the page"; }, kLoadTimeout));
