@@ -163,9 +163,13 @@ Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
     }
   }
   PlaceControls(client_, places);
-  // The pointer on New or an open File menu means a window may be wanted: its web view starts
-  // now, and the window comes up as quickly as the first one did.
+  // The pointer or the focus on New, or an open File menu, means a window may be wanted: its
+  // web view starts now, and the window comes up as quickly as the first one did.
   Command8.signal_enter_notify_event().connect([this](GdkEventCrossing*) {
+    program_.WarmWebView();
+    return false;
+  });
+  Command8.signal_focus_in_event().connect([this](GdkEventFocus*) {
     program_.WarmWebView();
     return false;
   });

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "colours/colour_dialog.h"
 #include "support/engine_fixture.h"
@@ -45,17 +47,17 @@ std::string StripedPage() {
          "<div style='height:4px;width:4000px;background:#f0f'></div></body></html>";
 }
 
+// The web view's top-left corner on the screen.
+void ViewOrigin(Form1& w, int& x, int& y) {
+  int ox = 0, oy = 0;
+  w.WebBrowser1->widget().translate_coordinates(w, 0, 0, x, y);
+  w.get_window()->get_origin(ox, oy);
+  x += ox;
+  y += oy;
+}
+
 class DrawingTest : public test::EngineFixture, public testing::WithParamInterface<bool> {
  protected:
-  // The web view's top-left corner on the screen.
-  static void ViewOrigin(Form1& w, int& x, int& y) {
-    int ox = 0, oy = 0;
-    w.WebBrowser1->widget().translate_coordinates(w, 0, 0, x, y);
-    w.get_window()->get_origin(ox, oy);
-    x += ox;
-    y += oy;
-  }
-
   test::LoopbackServer server{{{"/stripes", StripedPage()}}};
 };
 
@@ -122,6 +124,46 @@ TEST_P(DrawingTest, EveryRowIsOnScreenAndRepaintedAfterADialogOrMenu) {
 
 INSTANTIATE_TEST_SUITE_P(MaximisedAndRestored, DrawingTest, testing::Values(true, false),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "Maximised" : "Restored"; });
+
+using WarmViewDrawingTest = test::EngineFixture;
+
+// A window that takes over the warm view shows the homepage it painted out of sight, however
+// long the view waited for the window.
+TEST_F(WarmViewDrawingTest, AWindowTakingOverAViewThatWaitedShowsItsPage) {
+  Form1& w = OpenHome();
+  ASSERT_TRUE(RunUntil([&] { return w.WebViewSizeWhenMaximised().first > 0; }));
+  int x = 0, y = 0;
+  ViewOrigin(w, x, y);
+  // Points in the homepage's heading, its first section and its background, as the first
+  // window shows them.
+  const int points[][2] = {{x + 5, y + 5}, {x + w.WebBrowser1->widget().get_allocated_width() / 2, y + 160},
+                           {x + 5, y + w.WebBrowser1->widget().get_allocated_height() - 5}};
+  auto heading_shown = [&] {
+    const Rgb top = ScreenPixel(points[0][0], points[0][1]);
+    return top.blue > top.red + 60;
+  };
+  ASSERT_TRUE(RunUntil(heading_shown)) << ScreenPixel(points[0][0], points[0][1]);
+  std::vector<Rgb> home;
+  for (const auto& point : points) home.push_back(ScreenPixel(point[0], point[1]));
+
+  const auto [width, height] = w.WebViewSizeWhenMaximised();
+  engine.Warm(width, height);
+  test::RunFor(1500);  // long past the hidden page's first paint
+  w.OpenNewWindow();
+  Form1& opened = *program.BrowserWindows().back();
+  ASSERT_TRUE(Loaded(opened, "kivo:home"));
+  ASSERT_TRUE(RunUntil([&] { return opened.WebViewSizeWhenMaximised() == std::pair{width, height}; }));
+  int ox = 0, oy = 0;
+  ViewOrigin(opened, ox, oy);
+  ASSERT_EQ(std::pair(ox, oy), std::pair(x, y)) << "the new window's page is not where the first one's is";
+  auto shown = [&] {
+    for (std::size_t i = 0; i < home.size(); ++i) {
+      if (ScreenPixel(points[i][0], points[i][1]) != home[i]) return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(RunUntil(shown, 3000)) << ScreenPixel(points[0][0], points[0][1]);
+}
 
 }  // namespace
 }  // namespace kivo

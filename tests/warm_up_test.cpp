@@ -37,6 +37,12 @@ void OpenFileMenu(Form1& w) {
   if (!w.File.get_submenu()->get_visible()) test::PressKey(w, GDK_KEY_F10);
 }
 
+// Tab from the status line, the control before New.
+void TabToNew(Form1& w) {
+  w.Text1.grab_focus();
+  test::PressKey(w, GDK_KEY_Tab);
+}
+
 struct Gesture {
   const char* name;
   void (*act)(Form1&);
@@ -45,6 +51,7 @@ struct Gesture {
 constexpr Gesture kGestures[] = {
     {"PointerEntersNew", &PointAtNew},
     {"FileMenuOpens", &OpenFileMenu},
+    {"FocusComesToNew", &TabToNew},
 };
 
 class WarmUpTest : public testing::TestWithParam<Gesture> {

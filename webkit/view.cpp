@@ -26,6 +26,17 @@ constexpr std::size_t kStatusLength = 1000;
 
 bool PathExists(const std::string& path) { return Glib::file_test(path, Glib::FILE_TEST_EXISTS); }
 
+// Has the page painted again as it is: a background that changes and changes back before the
+// page's next frame leaves every pixel as it was, and has the engine paint the whole page.
+void PaintAgain(WebKitWebView* view) {
+  GdkRGBA colour{}, other{};
+  webkit_web_view_get_background_color(view, &colour);
+  other = colour;
+  other.red += colour.red > 0.5 ? -1.0 / 255 : 1.0 / 255;
+  webkit_web_view_set_background_color(view, &other);
+  webkit_web_view_set_background_color(view, &colour);
+}
+
 }  // namespace
 
 WebKitView::WebKitView(WebEngine::State& engine, WebKitWebView* warm)
@@ -41,7 +52,16 @@ WebKitView::WebKitView(WebEngine::State& engine, WebKitWebView* warm)
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_enable_media_stream(settings, TRUE);
   webkit_settings_set_enable_webrtc(settings, TRUE);
-  if (warm) location_ = TextOf(webkit_web_view_get_uri(view_));
+  if (warm) {
+    location_ = TextOf(webkit_web_view_get_uri(view_));
+    // The engine let go of the frame it painted when the view left the hidden window it
+    // painted in, and paints one again only when the page changes: without a new one the
+    // window would show no page at all, however long it waited.
+    warm_shown_ = widget_->signal_map().connect([this] {
+      warm_shown_.disconnect();
+      PaintAgain(view_);
+    });
+  }
   load_.StatusChange.connect(sigc::mem_fun(*this, &WebKitView::SetStatus));
   load_.ProgressEnd.connect([this] { ProgressChange.emit(-1, kProgressScale); });
   load_.ErrorPageDue.connect(sigc::mem_fun(*this, &WebKitView::ShowErrorPage));
@@ -62,6 +82,7 @@ WebKitView::WebKitView(WebEngine::State& engine, WebKitWebView* warm)
 WebKitView::~WebKitView() {
   closing_.disconnect();
   warm_load_.disconnect();
+  warm_shown_.disconnect();
   g_signal_handlers_disconnect_by_data(view_, this);
   gtk_widget_destroy(GTK_WIDGET(view_));
   g_object_unref(view_);

@@ -67,6 +67,7 @@ class WebKitView : public WebView, public sigc::trackable {
   // asked of it yet; see Navigate.
   bool warm_;
   sigc::connection warm_load_;
+  sigc::connection warm_shown_;  // the warm view's first map in its window
   Gtk::Widget* widget_ = nullptr;
   Questions questions_;
   Finder finder_;
