@@ -50,6 +50,7 @@ class HostilePageTest : public test::EngineFixture {
          return page;
        }()},
       {"/alerts", ScriptPage("for (let i = 0; i < 1000; i++) alert('loop ' + i)")},
+      {"/endless", ScriptPage("for (let i = 0; ; i++) alert('loop ' + i)")},
       {"/three", ScriptPage("alert('one'); alert('two'); alert('three'); document.title = 'after'")},
       // Some 40 MB more every 20 ms until the page is stopped, and never past 2 GB, so that
       // without a limit the test fails instead of filling the machine.
@@ -119,23 +120,31 @@ TEST_F(HostilePageTest, GoingElsewhereEndsALoopOfAlerts) {
       {"a typed address", [&] { Go(w, server.Url("/two")); }, server.Url("/two")},
       {"Back", [&] { w.Command1.clicked(); }, server.Url("/two")},
       {"Home", [&] { w.Command4.clicked(); }, "about:blank"},
-      {"Stop", [&] { w.Command3.clicked(); }, server.Url("/alerts")},
+      {"Stop", [&] { w.Command3.clicked(); }, ""},  // the page with the loop
   };
-  for (const auto& road : roads) {
-    SCOPED_TRACE(road.name);
-    Go(w, server.Url("/two"));
-    ASSERT_TRUE(Loaded(w, server.Url("/two")));
-    Go(w, server.Url("/alerts"));
-    ASSERT_TRUE(RunUntil([&] { return prompter.OpenPageDialogs() == 1; }, kLoadTimeout));
-    const std::size_t shown = prompter.page_dialogs.size();
-    EXPECT_EQ(prompter.page_dialogs.back()->request.text, "loop 0");
-    EXPECT_EQ(prompter.page_dialogs.back()->request.site, "127.0.0.1");
-    road.go();
-    EXPECT_TRUE(RunUntil([&] { return w.AddressText() == road.lands_on && !webkit_web_view_is_loading(EngineView(w)); },
-                         kLoadTimeout))
-        << w.AddressText() << " / " << w.Text1.get_text();
-    EXPECT_EQ(prompter.OpenPageDialogs(), 0);
-    EXPECT_EQ(prompter.page_dialogs.size(), shown);
+  // A loop that ends, and one that never does: its page holds its process up until it is
+  // ended.
+  for (const char* loop : {"/alerts", "/endless"}) {
+    for (const auto& road : roads) {
+      SCOPED_TRACE(std::string(loop) + ", " + road.name);
+      Go(w, server.Url("/two"));
+      ASSERT_TRUE(Loaded(w, server.Url("/two")));
+      Go(w, server.Url(loop));
+      ASSERT_TRUE(RunUntil([&] { return prompter.OpenPageDialogs() == 1; }, kLoadTimeout));
+      const std::size_t shown = prompter.page_dialogs.size();
+      EXPECT_EQ(prompter.page_dialogs.back()->request.text, "loop 0");
+      EXPECT_EQ(prompter.page_dialogs.back()->request.site, "127.0.0.1");
+      road.go();
+      const std::string lands_on = road.lands_on.empty() ? server.Url(loop) : road.lands_on;
+      EXPECT_TRUE(RunUntil([&] { return w.AddressText() == lands_on && !webkit_web_view_is_loading(EngineView(w)); },
+                           kLoadTimeout))
+          << w.AddressText() << " / " << w.Text1.get_text();
+      if (lands_on != server.Url(loop)) {
+        EXPECT_EQ(w.Text1.get_text(), "Done");
+      }
+      EXPECT_EQ(prompter.OpenPageDialogs(), 0);
+      EXPECT_EQ(prompter.page_dialogs.size(), shown);
+    }
   }
 }
 

@@ -27,6 +27,7 @@ void PageDialogs::Show(WebKitScriptDialog* dialog, const std::string& site) {
   const PageDialogKind kind = KindOf(dialog);
   // A dialog not shown is answered as cancelled at once: the page goes on. Whether to leave a
   // page is always asked, as the user's typing may be at stake.
+  if (leaving_ && kind != PageDialogKind::LeavePage) KeptTalking.emit();
   if (open_ || ((silenced_ || leaving_) && kind != PageDialogKind::LeavePage)) return;
   open_ = webkit_script_dialog_ref(dialog);
   if (kind == PageDialogKind::LeavePage) ++leave_questions_;

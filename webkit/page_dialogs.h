@@ -35,6 +35,8 @@ class PageDialogs {
   bool Open() const { return open_ != nullptr; }
   // The user chose to stay on a page that asked whether to leave it.
   sigc::signal<void()> Stayed;
+  // The page went on asking for dialogs after the user went elsewhere.
+  sigc::signal<void()> KeptTalking;
   // How many times a page has asked whether to let its user leave.
   int LeaveQuestions() const { return leave_questions_; }
 

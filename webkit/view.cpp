@@ -68,6 +68,7 @@ WebKitView::WebKitView(WebEngine::State& engine, WebKitWebView* warm)
   engine_.downloads.Started.connect(sigc::mem_fun(*this, &WebKitView::DownloadStarted));
   // The engine names the address it was asked for even when the page kept the user: the
   // address box goes back to the page shown.
+  page_dialogs_.KeptTalking.connect(sigc::mem_fun(*this, &WebKitView::EndTalkingPage));
   page_dialogs_.Stayed.connect([this] {
     if (page_.empty()) return;
     location_ = page_;
@@ -83,6 +84,7 @@ WebKitView::~WebKitView() {
   closing_.disconnect();
   warm_load_.disconnect();
   warm_shown_.disconnect();
+  ending_page_.disconnect();
   g_signal_handlers_disconnect_by_data(view_, this);
   gtk_widget_destroy(GTK_WIDGET(view_));
   g_object_unref(view_);
@@ -102,8 +104,26 @@ void WebKitView::Leaving() {
 // Each command is the user's, and so is the load it starts.
 void WebKitView::Commanded(void (*load)(WebKitWebView*)) {
   Leaving();
+  Load([this, load] { load(view_); });
+}
+
+// The load is kept until the engine starts it: a page that holds its process up may have to be
+// ended first; see EndTalkingPage.
+void WebKitView::Load(std::function<void()> load) {
   commanded_load_ = true;
-  load(view_);
+  going_ = std::move(load);
+  going_();
+}
+
+// A page whose script goes on putting up dialog after dialog once the user has gone elsewhere
+// holds its process up for ever, and the engine never gets to what the user asked for: the
+// page's process is ended, and the user's load goes on in a new one.
+void WebKitView::EndTalkingPage() {
+  if (ending_page_.connected()) return;
+  ending_page_ = Glib::signal_idle().connect([this] {
+    webkit_web_view_terminate_web_process(view_);
+    return false;
+  });
 }
 
 void WebKitView::Navigate(const std::string& address) {
@@ -128,8 +148,7 @@ void WebKitView::Navigate(const std::string& address) {
     });
     return;
   }
-  commanded_load_ = true;
-  webkit_web_view_load_uri(view_, uri->c_str());
+  Load([this, uri = *uri] { webkit_web_view_load_uri(view_, uri.c_str()); });
 }
 
 void WebKitView::GoBack() {
@@ -148,6 +167,7 @@ void WebKitView::GoHome() {
 
 void WebKitView::Stop() {
   Leaving();
+  going_ = nullptr;
   load_.Stopping(webkit_web_view_is_loading(view_));
   webkit_web_view_stop_loading(view_);
 }

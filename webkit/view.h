@@ -3,6 +3,7 @@
 #include <sigc++/trackable.h>
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <string>
 
 #include "web/web_view.h"
@@ -51,6 +52,8 @@ class WebKitView : public WebView, public sigc::trackable {
   // The user takes the view elsewhere.
   void Leaving();
   void Commanded(void (*load)(WebKitWebView*));
+  void Load(std::function<void()> load);
+  void EndTalkingPage();
   void AllowClose();
   Gtk::Window* TopWindow() const;
   void SetStatus(const std::string& text);
@@ -81,6 +84,8 @@ class WebKitView : public WebView, public sigc::trackable {
   bool commanded_load_ = false;    // the next navigation is one the window asked for
   std::uint64_t loading_for_ = 0;  // the user's action the load under way serves, or 0
   sigc::connection closing_;       // the window waits for the page to let it go
+  std::function<void()> going_;    // the user's load, until the engine has started it
+  sigc::connection ending_page_;   // the page's process is about to be ended
 };
 
 }  // namespace kivo

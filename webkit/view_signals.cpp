@@ -92,7 +92,10 @@ bool ViewSignals::LeftToOtherPrograms(WebKitView* self, const NavigationRequest&
 void ViewSignals::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, WebKitView* self) {
   const std::string uri = TextOf(webkit_web_view_get_uri(view));
   switch (event) {
-    case WEBKIT_LOAD_STARTED: self->load_.Started(uri); break;
+    case WEBKIT_LOAD_STARTED:
+      self->going_ = nullptr;
+      self->load_.Started(uri);
+      break;
     case WEBKIT_LOAD_REDIRECTED: self->load_.Redirected(uri); break;
     case WEBKIT_LOAD_COMMITTED:
       self->page_ = uri;
@@ -153,7 +156,9 @@ gboolean ViewSignals::OnContextMenu(WebKitWebView*, WebKitContextMenu* menu, Gdk
 void ViewSignals::OnProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReason reason, WebKitView* self) {
   self->page_dialogs_.ProcessEnded();
   self->load_.ProcessEnded(reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT);
-  if (self->closing_.connected()) self->AllowClose();
+  if (self->closing_.connected()) return self->AllowClose();
+  // The user's load waited for a page that had to be ended.
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API && self->going_) self->going_();
 }
 
 // The engine puts the window itself in full screen and takes it out; the window shows the
