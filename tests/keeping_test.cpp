@@ -155,6 +155,8 @@ TEST_F(KeepingTest, ClosingTheWindowLetsThePageKeepWhatWasTyped) {
   test::RunFor(500);
   EXPECT_EQ(w.WebBrowser1->LocationURL(), server.Url("/typing"));
   EXPECT_EQ(w.AddressText(), server.Url("/typing"));
+  EXPECT_EQ(w.Text1.get_text(), "Done");
+  EXPECT_TRUE(ProgressAtStart(w));
   const std::size_t shown = prompter.page_dialogs.size();
   ASSERT_TRUE(RunScript(w, "setTimeout(() => alert('still here'), 0)"));
   ASSERT_TRUE(RunUntil([&] { return prompter.page_dialogs.size() == shown + 1; }));

@@ -66,10 +66,11 @@ WebKitView::WebKitView(WebEngine::State& engine, WebKitWebView* warm)
   load_.ProgressEnd.connect([this] { ProgressChange.emit(-1, kProgressScale); });
   load_.ErrorPageDue.connect(sigc::mem_fun(*this, &WebKitView::ShowErrorPage));
   engine_.downloads.Started.connect(sigc::mem_fun(*this, &WebKitView::DownloadStarted));
-  // The engine names the address it was asked for even when the page kept the user: the
-  // address box goes back to the page shown.
   page_dialogs_.KeptTalking.connect(sigc::mem_fun(*this, &WebKitView::EndTalkingPage));
+  // The load the user stayed from never starts, and the engine says nothing of its end. It
+  // names the address it was asked for even so: the address box goes back to the page shown.
   page_dialogs_.Stayed.connect([this] {
+    ProgressChange.emit(-1, kProgressScale);
     if (page_.empty()) return;
     location_ = page_;
     StatusTextChange.emit(status_);
