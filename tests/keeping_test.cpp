@@ -207,7 +207,8 @@ TEST_F(KeepingTest, EachDownloadHasAWindowThatCancelsItAndSaysHowItEnded) {
   EXPECT_EQ(first.Name.get_text(), "keep.bin");
   EXPECT_TRUE(first.Cancel.get_visible());
   EXPECT_GT(first.Bar.get_fraction(), 0.0);
-  EXPECT_NE(first.Pace.get_text().raw().find("/s"), std::string::npos) << first.Pace.get_text();
+  EXPECT_TRUE(RunUntil([&] { return first.Pace.get_text().raw().find("/s") != std::string::npos; }))
+      << first.Pace.get_text();
   first.Cancel.clicked();
   ASSERT_TRUE(Says(w, "Did not save keep.bin: cancelled"));
   EXPECT_EQ(first.Pace.get_text(), "Not saved: cancelled");
@@ -224,25 +225,41 @@ TEST_F(KeepingTest, EachDownloadHasAWindowThatCancelsItAndSaysHowItEnded) {
   ASSERT_TRUE(Says(w, "Did not save unsized.bin: cancelled"));
   ShownDownload()->Close.clicked();
 
-  // At the end: where the file went, or why it failed, in words.
+  // At the end: how much came, and where the file went or why it failed, in words.
   const struct {
     const char* name;
-    std::string path, pace;
+    std::string path, amount, pace;
   } ends[] = {
-      {"saved", "/whole.bin", "Saved to " + downloads / "keep.bin"},
-      {"cut short", "/short.bin", "Not saved: the connection ended after 1,000 of 1,000,000 bytes"},
+      {"saved", "/whole.bin", "5 bytes of 5 bytes", "Saved to " + downloads / "keep.bin"},
+      {"cut short", "/short.bin", "1.0 KB of 1.0 MB", "Not saved: the connection ended after 1,000 of 1,000,000 bytes"},
   };
   for (const auto& end : ends) {
     SCOPED_TRACE(end.name);
     prompter.save_paths = {downloads / "keep.bin"};
     Go(w, server.Url(end.path));
     ASSERT_TRUE(RunUntil([&] { return ShownDownload() && !ShownDownload()->Cancel.get_visible(); }, kLoadTimeout));
+    EXPECT_EQ(ShownDownload()->Amount.get_text(), end.amount);
     EXPECT_EQ(ShownDownload()->Pace.get_text(), end.pace);
     EXPECT_EQ(ShownDownload()->OpenFolder.get_visible(), std::string(end.name) == "saved");
     ShownDownload()->Close.clicked();
     EXPECT_TRUE(RunUntil([] { return ShownDownload() == nullptr; }));
   }
   EXPECT_EQ(downloads.Read("keep.bin"), "whole");
+}
+
+// What came while the user chose where to save the file says nothing of the pace since.
+TEST(DownloadWindowText, ThePaceCountsWhatCameWhileTheWindowShowedAndTheEndShowsAll) {
+  DownloadWindow window(nullptr, "big.bin", [] {}, [] {});
+  window.Progress(4'000'000, 10'000'000);
+  EXPECT_EQ(window.Pace.get_text(), "");  // no pace yet
+  test::RunFor(1200);
+  window.Progress(4'100'000, 10'000'000);
+  test::RunFor(600);  // the next writing of the figures
+  EXPECT_NE(window.Pace.get_text().raw().find(" KB/s, "), std::string::npos) << window.Pace.get_text();
+  // The last figures are shown at the end, however soon it comes.
+  window.Progress(10'000'000, 10'000'000);
+  window.Saved("/tmp/big.bin");
+  EXPECT_EQ(window.Amount.get_text(), "10.0 MB of 10.0 MB");
 }
 
 TEST(DownloadWindowText, SizesAndTimesReadAsPeopleSayThem) {

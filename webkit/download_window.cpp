@@ -90,15 +90,17 @@ DownloadWindow::DownloadWindow(Gtk::Window* parent, const std::string& name, std
 }
 
 void DownloadWindow::Progress(std::uint64_t done, std::uint64_t total) {
+  if (!first_) first_.emplace(std::chrono::steady_clock::now(), done);
   done_ = done;
   total_ = total;
-  // The figures are written a few times a second, the latest always at last.
+  // The figures are written a few times a second until the download ends, the pace falling
+  // while nothing comes.
   if (!refresh_.connected()) {
     ShowFigures();
     refresh_ = Glib::signal_timeout().connect(
         [this] {
           ShowFigures();
-          return false;
+          return true;
         },
         kRefresh.count());
   }
@@ -106,10 +108,11 @@ void DownloadWindow::Progress(std::uint64_t done, std::uint64_t total) {
 
 void DownloadWindow::ShowFigures() {
   const std::uint64_t done = done_, total = total_;
-  const auto now = std::chrono::steady_clock::now();
-  const double seconds = std::chrono::duration<double>(now - started_).count();
-  const double speed = seconds > 0 ? done / seconds : 0;
-  const std::string rate = ReadableSize(static_cast<std::uint64_t>(speed)) + "/s";
+  // The pace counts from the window's first figure, and after a second of them: what came
+  // while the user chose where to save it came at no pace anyone saw.
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - first_->first).count();
+  const double speed = seconds >= 1 ? static_cast<double>(done - first_->second) / seconds : 0;
+  const std::string rate = seconds >= 1 ? ReadableSize(static_cast<std::uint64_t>(speed)) + "/s" : "";
   if (total == 0) {
     Bar.pulse();
     Amount.set_text(ReadableSize(done));
@@ -133,6 +136,8 @@ void DownloadWindow::Saved(const std::string& path) {
 void DownloadWindow::Failed(const std::string& reason) { Ended("Could not save " + name_, "Not saved: " + reason); }
 
 void DownloadWindow::Ended(const std::string& title, const std::string& words) {
+  // The last figures may still wait for their turn.
+  if (refresh_.connected()) ShowFigures();
   refresh_.disconnect();
   set_title(title);
   Pace.set_text(words);

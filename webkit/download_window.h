@@ -11,7 +11,9 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace kivo {
 
@@ -55,7 +57,8 @@ class DownloadWindow : public Gtk::Window {
   std::function<void()> closed_;
   std::string name_;
   std::string folder_;
-  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+  // When the first figures came, and how many bytes had come by then.
+  std::optional<std::pair<std::chrono::steady_clock::time_point, std::uint64_t>> first_;
   std::uint64_t done_ = 0, total_ = 0;
   sigc::connection refresh_;  // the figures' next writing
   Gtk::Box frame_{Gtk::ORIENTATION_VERTICAL, 6};
