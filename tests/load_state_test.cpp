@@ -21,8 +21,8 @@ Step Started(std::string uri) {
 Step Redirected(std::string uri) {
   return [=](LoadState& s) { s.Redirected(uri); };
 }
-Step Committed(std::string uri) {
-  return [=](LoadState& s) { s.Committed(uri); };
+Step Committed(std::string uri, std::string original = {}) {
+  return [=](LoadState& s) { s.Committed(uri, original); };
 }
 Step Finished(bool newer = false) {
   return [=](LoadState& s) { s.Finished(newer); };
@@ -78,6 +78,13 @@ std::vector<LoadCase> Cases() {
        {Started("http://a.test:1/"), Committed("about:blank")},
        {"Opening page http://a.test:1/...", "Cannot open http://a.test:1/: " + std::string(kRestrictedPort)},
        {"http://a.test:1/: " + std::string(kRestrictedPort)}, 0},
+      {"back to the blank page the engine kept for such a port, with the address as its original",
+       {Started("about:blank"), Committed("about:blank", "http://a.test:1/")},
+       {"Opening page about:blank...", "Cannot open http://a.test:1/: " + std::string(kRestrictedPort)},
+       {"http://a.test:1/: " + std::string(kRestrictedPort)}, 0},
+      {"the blank page itself is no failure",
+       {Started("about:blank"), Committed("about:blank", "about:blank"), Finished()},
+       {"Opening page about:blank...", "Done"}, {}, 1},
       {"a site on a port of its own that redirects to a blank page is no failure",
        {Started("http://a.test:8080/x"), Redirected("about:blank"), Committed("about:blank"), Finished()},
        {"Opening page http://a.test:8080/x...", "Redirecting to about:blank...", "Done"}, {}, 1},

@@ -182,6 +182,12 @@ TEST_F(WebWorkTest, AnAddressOnAPortTheEngineKeepsClosedFails) {
   EXPECT_TRUE(RunUntil([&] { return Title(w) == "Cannot open the page"; })) << Title(w);
   test::RunFor(300);
   EXPECT_NE(w.Text1.get_text(), "Done");
+
+  // Back to it from the next page, the address fails again, as it says.
+  Go(w, server.Url("/"));
+  ASSERT_TRUE(Loaded(w, server.Url("/")));
+  w.Command1.clicked();
+  EXPECT_TRUE(Shows(w, address, "Cannot open " + address + ": the address uses a port that browsers keep closed for safety"));
 }
 
 TEST_F(WebWorkTest, StopEndsTheLoad) {

@@ -44,11 +44,14 @@ void LoadState::Redirected(const std::string& uri) {
   StatusChange.emit("Redirecting to " + uri + "...");
 }
 
-void LoadState::Committed(const std::string& uri) {
+void LoadState::Committed(const std::string& uri, const std::string& original) {
   page_from_form_ = std::exchange(opening_form_, false);
   // The engine shows a blank page, and reports no failure, for an address on a port it keeps
-  // closed. A site that sends the browser to a blank page does so by a redirect.
-  if (uri == kBlankPage && redirects_ == 0 && HasPort(loading_)) Failed(loading_, kRestrictedPort);
+  // closed; in the history it keeps the blank page, with the address as its original, which
+  // is all there is to go by when the user goes back to it. A site that sends the browser to
+  // a blank page does so by a redirect.
+  const std::string& asked = loading_ == kBlankPage && !original.empty() ? original : loading_;
+  if (uri == kBlankPage && redirects_ == 0 && HasPort(asked)) Failed(asked, kRestrictedPort);
   loading_.clear();
 }
 

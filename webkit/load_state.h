@@ -23,7 +23,8 @@ class LoadState {
   void Navigating(const std::string& uri, bool sends_form);
   void Started(const std::string& uri);
   void Redirected(const std::string& uri);
-  void Committed(const std::string& uri);
+  // `original`, when known, is the address first asked for the page that committed.
+  void Committed(const std::string& uri, const std::string& original = {});
   // The engine's end of a load; `newer_load` when another has already started in its place.
   void Finished(bool newer_load);
   // The load failed for `reason`; the error page takes its address's place.

@@ -89,6 +89,15 @@ bool ViewSignals::LeftToOtherPrograms(WebKitView* self, const NavigationRequest&
   return true;
 }
 
+namespace {
+
+std::string OriginalOfCurrent(WebKitWebView* view) {
+  WebKitBackForwardListItem* item = webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(view));
+  return item ? TextOf(webkit_back_forward_list_item_get_original_uri(item)) : std::string();
+}
+
+}  // namespace
+
 void ViewSignals::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, WebKitView* self) {
   const std::string uri = TextOf(webkit_web_view_get_uri(view));
   switch (event) {
@@ -102,7 +111,7 @@ void ViewSignals::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, WebK
       ++self->pages_shown_;
       self->loading_for_ = 0;  // what the page does next is its own
       self->page_dialogs_.NewPage();
-      self->load_.Committed(uri);
+      self->load_.Committed(uri, OriginalOfCurrent(view));
       break;
     case WEBKIT_LOAD_FINISHED: self->load_.Finished(webkit_web_view_is_loading(view)); break;
   }
