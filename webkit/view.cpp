@@ -96,10 +96,12 @@ bool WebKitView::UserActed() {
   return false;
 }
 
-// Going elsewhere is an action of the user's, and it ends the page's dialogs.
+// Going elsewhere is an action of the user's, and it ends the page's dialogs; a load of the
+// user's that the engine has not started yet is no longer wanted.
 void WebKitView::Leaving() {
   questions_.UserActed();
   page_dialogs_.UserLeaves();
+  going_ = nullptr;
 }
 
 // Each command is the user's, and so is the load it starts.
@@ -168,7 +170,6 @@ void WebKitView::GoHome() {
 
 void WebKitView::Stop() {
   Leaving();
-  going_ = nullptr;
   load_.Stopping(webkit_web_view_is_loading(view_));
   webkit_web_view_stop_loading(view_);
 }
