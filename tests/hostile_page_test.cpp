@@ -112,40 +112,59 @@ TEST_F(HostilePageTest, AHugeAddressFailsAtOnceAndShowsShortened) {
 // the road.
 TEST_F(HostilePageTest, GoingElsewhereEndsALoopOfAlerts) {
   Form1& w = OpenHome();
+  const std::string ended = "The page stopped working. Press Refresh.";
+  // A loop that would end after a while, and one that never does: either holds its process up
+  // until the process is ended.
   const struct {
+    const char* loop;
     const char* name;
     std::function<void()> go;
-    std::string lands_on;
-  } roads[] = {
-      {"a typed address", [&] { Go(w, server.Url("/two")); }, server.Url("/two")},
-      {"Back", [&] { w.Command1.clicked(); }, server.Url("/two")},
-      {"Home", [&] { w.Command4.clicked(); }, "about:blank"},
-      {"Stop", [&] { w.Command3.clicked(); }, ""},  // the page with the loop
+    std::string lands_on, says;
+  } rows[] = {
+      {"/alerts", "a typed address", [&] { Go(w, server.Url("/two")); }, server.Url("/two"), "Done"},
+      {"/alerts", "Back", [&] { w.Command1.clicked(); }, server.Url("/two"), "Done"},
+      {"/alerts", "Home", [&] { w.Command4.clicked(); }, "about:blank", "Done"},
+      {"/alerts", "Stop", [&] { w.Command3.clicked(); }, server.Url("/alerts"), ended},
+      {"/endless", "a typed address", [&] { Go(w, server.Url("/two")); }, server.Url("/two"), "Done"},
+      {"/endless", "Back", [&] { w.Command1.clicked(); }, server.Url("/two"), "Done"},
+      {"/endless", "Home", [&] { w.Command4.clicked(); }, "about:blank", "Done"},
+      {"/endless", "Stop", [&] { w.Command3.clicked(); }, server.Url("/endless"), ended},
   };
-  // A loop that ends, and one that never does: its page holds its process up until it is
-  // ended.
-  for (const char* loop : {"/alerts", "/endless"}) {
-    for (const auto& road : roads) {
-      SCOPED_TRACE(std::string(loop) + ", " + road.name);
-      Go(w, server.Url("/two"));
-      ASSERT_TRUE(Loaded(w, server.Url("/two")));
-      Go(w, server.Url(loop));
-      ASSERT_TRUE(RunUntil([&] { return prompter.OpenPageDialogs() == 1; }, kLoadTimeout));
-      const std::size_t shown = prompter.page_dialogs.size();
-      EXPECT_EQ(prompter.page_dialogs.back()->request.text, "loop 0");
-      EXPECT_EQ(prompter.page_dialogs.back()->request.site, "127.0.0.1");
-      road.go();
-      const std::string lands_on = road.lands_on.empty() ? server.Url(loop) : road.lands_on;
-      EXPECT_TRUE(RunUntil([&] { return w.AddressText() == lands_on && !webkit_web_view_is_loading(EngineView(w)); },
-                           kLoadTimeout))
-          << w.AddressText() << " / " << w.Text1.get_text();
-      if (lands_on != server.Url(loop)) {
-        EXPECT_EQ(w.Text1.get_text(), "Done");
-      }
-      EXPECT_EQ(prompter.OpenPageDialogs(), 0);
-      EXPECT_EQ(prompter.page_dialogs.size(), shown);
-    }
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.loop) + ", " + row.name);
+    Go(w, server.Url("/two"));
+    ASSERT_TRUE(Loaded(w, server.Url("/two")));
+    Go(w, server.Url(row.loop));
+    ASSERT_TRUE(RunUntil([&] { return prompter.OpenPageDialogs() == 1; }, kLoadTimeout));
+    const std::size_t shown = prompter.page_dialogs.size();
+    EXPECT_EQ(prompter.page_dialogs.back()->request.text, "loop 0");
+    EXPECT_EQ(prompter.page_dialogs.back()->request.site, "127.0.0.1");
+    row.go();
+    EXPECT_TRUE(Shows(w, row.lands_on, row.says));
+    EXPECT_EQ(prompter.OpenPageDialogs(), 0);
+    EXPECT_EQ(prompter.page_dialogs.size(), shown);
   }
+}
+
+// A page that puts up a dialog after the user went elsewhere is left to its work; one in a
+// loop of them while the user's next page is on its way is ended, and that page comes all
+// the same.
+TEST_F(HostilePageTest, DialogsAfterTheUserWentElsewhereCostNeitherAWorkingPageNorTheUsersLoad) {
+  Form1& w = OpenHome();
+  Go(w, server.Url("/two"));
+  ASSERT_TRUE(Loaded(w, server.Url("/two")));
+  w.Command3.clicked();  // Stop
+  ASSERT_TRUE(RunScript(w, "setTimeout(() => { alert('saved'); document.title = 'still here'; }, 0)"));
+  EXPECT_TRUE(RunUntil([&] { return Title(w) == "still here"; })) << Title(w);
+  EXPECT_EQ(w.Text1.get_text(), "Done");
+
+  // Dialogs while the next page of the same site is on its way, and a loop of them at last.
+  Go(w, server.Url("/two"));
+  ASSERT_TRUE(Loaded(w, server.Url("/two")));
+  ASSERT_TRUE(RunScript(w, "setInterval(() => alert('tick'), 50)"));
+  ASSERT_TRUE(RunUntil([&] { return prompter.OpenPageDialogs() == 1; }));
+  Go(w, server.Url("/slow"));
+  EXPECT_TRUE(Loaded(w, server.Url("/slow")));
 }
 
 TEST_F(HostilePageTest, APageShowingDialogAfterDialogCanBeToldToStop) {

@@ -247,19 +247,30 @@ TEST_F(KeepingTest, EachDownloadHasAWindowThatCancelsItAndSaysHowItEnded) {
   EXPECT_EQ(downloads.Read("keep.bin"), "whole");
 }
 
-// What came while the user chose where to save the file says nothing of the pace since.
+// What came while the user chose where to save the file says nothing of the pace since; the
+// pace falls while nothing comes; the end shows all that came.
 TEST(DownloadWindowText, ThePaceCountsWhatCameWhileTheWindowShowedAndTheEndShowsAll) {
   DownloadWindow window(nullptr, "big.bin", [] {}, [] {});
   window.Progress(4'000'000, 10'000'000);
   EXPECT_EQ(window.Pace.get_text(), "");  // no pace yet
-  test::RunFor(1200);
+  test::RunFor(1300);
+  EXPECT_EQ(window.Pace.get_text(), "0 bytes/s");
   window.Progress(4'100'000, 10'000'000);
-  test::RunFor(600);  // the next writing of the figures
+  test::RunFor(300);  // the next writing of the figures
   EXPECT_NE(window.Pace.get_text().raw().find(" KB/s, "), std::string::npos) << window.Pace.get_text();
   // The last figures are shown at the end, however soon it comes.
   window.Progress(10'000'000, 10'000'000);
   window.Saved("/tmp/big.bin");
   EXPECT_EQ(window.Amount.get_text(), "10.0 MB of 10.0 MB");
+  EXPECT_EQ(window.Bar.get_fraction(), 1.0);
+
+  // Without a length, a full bar at the end all the same.
+  DownloadWindow unsized(nullptr, "unsized.bin", [] {}, [] {});
+  unsized.Progress(500, 0);
+  unsized.Progress(800, 0);
+  unsized.Saved("/tmp/unsized.bin");
+  EXPECT_EQ(unsized.Amount.get_text(), "800 bytes");
+  EXPECT_EQ(unsized.Bar.get_fraction(), 1.0);
 }
 
 TEST(DownloadWindowText, SizesAndTimesReadAsPeopleSayThem) {

@@ -114,7 +114,9 @@ void DownloadWindow::ShowFigures() {
   const double speed = seconds >= 1 ? static_cast<double>(done - first_->second) / seconds : 0;
   const std::string rate = seconds >= 1 ? ReadableSize(static_cast<std::uint64_t>(speed)) + "/s" : "";
   if (total == 0) {
-    Bar.pulse();
+    // The bar moves while bytes come, and stands while none do.
+    if (done != pulsed_at_) Bar.pulse();
+    pulsed_at_ = done;
     Amount.set_text(ReadableSize(done));
     Pace.set_text(rate);
     return;
@@ -128,8 +130,8 @@ void DownloadWindow::ShowFigures() {
 
 void DownloadWindow::Saved(const std::string& path) {
   folder_ = Glib::path_get_dirname(path);
-  Bar.set_fraction(1.0);
   Ended("Saved " + name_, "Saved to " + path);
+  Bar.set_fraction(1.0);
   OpenFolder.show();
 }
 

@@ -60,6 +60,7 @@ class DownloadWindow : public Gtk::Window {
   // When the first figures came, and how many bytes had come by then.
   std::optional<std::pair<std::chrono::steady_clock::time_point, std::uint64_t>> first_;
   std::uint64_t done_ = 0, total_ = 0;
+  std::uint64_t pulsed_at_ = 0;  // the amount when the bar last moved, without a total
   sigc::connection refresh_;  // the figures' next writing
   Gtk::Box frame_{Gtk::ORIENTATION_VERTICAL, 6};
   Gtk::ButtonBox buttons_;

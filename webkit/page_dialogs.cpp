@@ -27,7 +27,9 @@ void PageDialogs::Show(WebKitScriptDialog* dialog, const std::string& site) {
   const PageDialogKind kind = KindOf(dialog);
   // A dialog not shown is answered as cancelled at once: the page goes on. Whether to leave a
   // page is always asked, as the user's typing may be at stake.
-  if (leaving_ && kind != PageDialogKind::LeavePage) KeptTalking.emit();
+  // A page that puts up dialog after dialog once the user has gone elsewhere is in a loop of
+  // them; one now and then is a page at work.
+  if (leaving_ && kind != PageDialogKind::LeavePage && ++refused_since_leaving_ == kTalkingLoop) KeptTalking.emit();
   if (open_ || ((silenced_ || leaving_) && kind != PageDialogKind::LeavePage)) return;
   open_ = webkit_script_dialog_ref(dialog);
   if (kind == PageDialogKind::LeavePage) ++leave_questions_;
@@ -65,6 +67,7 @@ void PageDialogs::Answered(const PageDialogAnswer& answer) {
 void PageDialogs::UserLeaves() {
   EndOpen();
   leaving_ = true;
+  refused_since_leaving_ = 0;
 }
 
 void PageDialogs::NewPage() {

@@ -35,7 +35,7 @@ class PageDialogs {
   bool Open() const { return open_ != nullptr; }
   // The user chose to stay on a page that asked whether to leave it.
   sigc::signal<void()> Stayed;
-  // The page went on asking for dialogs after the user went elsewhere.
+  // The page went on asking for dialog after dialog once the user went elsewhere.
   sigc::signal<void()> KeptTalking;
   // How many times a page has asked whether to let its user leave.
   int LeaveQuestions() const { return leave_questions_; }
@@ -51,6 +51,8 @@ class PageDialogs {
   int shown_ = 0;  // on this page
   bool silenced_ = false;  // the user told the page to show no more
   bool leaving_ = false;   // the user is taking the view elsewhere
+  static constexpr int kTalkingLoop = 20;
+  int refused_since_leaving_ = 0;
   int leave_questions_ = 0;
 };
 

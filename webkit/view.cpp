@@ -97,7 +97,7 @@ bool WebKitView::UserActed() {
 }
 
 // Going elsewhere is an action of the user's, and it ends the page's dialogs; a load of the
-// user's that the engine has not started yet is no longer wanted.
+// user's still under way is no longer wanted.
 void WebKitView::Leaving() {
   questions_.UserActed();
   page_dialogs_.UserLeaves();
@@ -110,20 +110,25 @@ void WebKitView::Commanded(void (*load)(WebKitWebView*)) {
   Load([this, load] { load(view_); });
 }
 
-// The load is kept until the engine starts it: a page that holds its process up may have to be
-// ended first; see EndTalkingPage.
+// The load is kept until its page is in: the page being left may hold its process up and have
+// to be ended first; see EndTalkingPage.
 void WebKitView::Load(std::function<void()> load) {
   commanded_load_ = true;
   going_ = std::move(load);
-  going_();
+  auto start = going_;  // the engine may report the load's end, which lets go of it, at once
+  start();
 }
 
 // A page whose script goes on putting up dialog after dialog once the user has gone elsewhere
-// holds its process up for ever, and the engine never gets to what the user asked for: the
+// holds its process up, and the engine never gets to what the user asked for, nor to Stop: the
 // page's process is ended, and the user's load goes on in a new one.
 void WebKitView::EndTalkingPage() {
   if (ending_page_.connected()) return;
-  ending_page_ = Glib::signal_idle().connect([this] {
+  const std::uint64_t page = pages_shown_;
+  ending_page_ = Glib::signal_idle().connect([this, page] {
+    // Another page may have come in the meantime.
+    if (pages_shown_ != page) return false;
+    ended_for_user_ = true;
     webkit_web_view_terminate_web_process(view_);
     return false;
   });

@@ -84,8 +84,9 @@ class WebKitView : public WebView, public sigc::trackable {
   bool commanded_load_ = false;    // the next navigation is one the window asked for
   std::uint64_t loading_for_ = 0;  // the user's action the load under way serves, or 0
   sigc::connection closing_;       // the window waits for the page to let it go
-  std::function<void()> going_;    // the user's load, until the engine has started it
+  std::function<void()> going_;    // the user's load, until its page is in or it has failed
   sigc::connection ending_page_;   // the page's process is about to be ended
+  bool ended_for_user_ = false;    // ... and has been, for the user's sake
 };
 
 }  // namespace kivo

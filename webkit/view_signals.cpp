@@ -1,6 +1,7 @@
 #include "webkit/view_signals.h"
 
 #include <string>
+#include <utility>
 
 #include "webkit/pages.h"
 #include "webkit/view.h"
@@ -101,12 +102,10 @@ std::string OriginalOfCurrent(WebKitWebView* view) {
 void ViewSignals::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, WebKitView* self) {
   const std::string uri = TextOf(webkit_web_view_get_uri(view));
   switch (event) {
-    case WEBKIT_LOAD_STARTED:
-      self->going_ = nullptr;
-      self->load_.Started(uri);
-      break;
+    case WEBKIT_LOAD_STARTED: self->load_.Started(uri); break;
     case WEBKIT_LOAD_REDIRECTED: self->load_.Redirected(uri); break;
     case WEBKIT_LOAD_COMMITTED:
+      self->going_ = nullptr;
       self->page_ = uri;
       ++self->pages_shown_;
       self->loading_for_ = 0;  // what the page does next is its own
@@ -121,6 +120,7 @@ gboolean ViewSignals::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, 
   switch (KindOfFailure(error)) {
     case FailedLoad::Failed: self->load_.Failed(TextOf(uri), FailureReason(error)); break;
     case FailedLoad::BecameDownload:
+      self->going_ = nullptr;  // no page comes
       self->page_dialogs_.UserStays();
       self->load_.EndedAsSaid();
       break;
@@ -164,10 +164,15 @@ gboolean ViewSignals::OnContextMenu(WebKitWebView*, WebKitContextMenu* menu, Gdk
 
 void ViewSignals::OnProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReason reason, WebKitView* self) {
   self->page_dialogs_.ProcessEnded();
+  const bool for_user = std::exchange(self->ended_for_user_, false) && reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API;
+  // The user's load waited for the page that was ended: it goes on, and there is nothing to
+  // say of the page left behind.
+  if (for_user && self->going_ && !self->closing_.connected()) {
+    auto load = self->going_;
+    return load();
+  }
   self->load_.ProcessEnded(reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT);
-  if (self->closing_.connected()) return self->AllowClose();
-  // The user's load waited for a page that had to be ended.
-  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API && self->going_) self->going_();
+  if (self->closing_.connected()) self->AllowClose();
 }
 
 // The engine puts the window itself in full screen and takes it out; the window shows the
