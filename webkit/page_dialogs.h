@@ -51,7 +51,7 @@ class PageDialogs {
   int shown_ = 0;  // on this page
   bool silenced_ = false;  // the user told the page to show no more
   bool leaving_ = false;   // the user is taking the view elsewhere
-  static constexpr int kTalkingLoop = 20;
+  static constexpr int kTalkingLoop = 20;  // dialogs after the user left that make a loop
   int refused_since_leaving_ = 0;
   int leave_questions_ = 0;
 };

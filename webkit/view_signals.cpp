@@ -169,7 +169,8 @@ void ViewSignals::OnProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReas
   // say of the page left behind.
   if (for_user && self->going_ && !self->closing_.connected()) {
     auto load = self->going_;
-    return load();
+    load();
+    return;
   }
   self->load_.ProcessEnded(reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT);
   if (self->closing_.connected()) self->AllowClose();
