@@ -59,7 +59,7 @@ Gtk::Widget& Field(Form1& window) {
   return window.*member;
 }
 
-Gtk::Widget& WebViewWidget(Form1& window) { return window.WebBrowser1->widget(); }
+Gtk::Widget& WebViewArea(Form1& window) { return window.WebBrowser1->area(); }
 
 }  // namespace
 
@@ -92,7 +92,7 @@ const std::array<Form1::Control, 15> Form1::kControls{{
      "Go to web address", nullptr, ColourElement::Command9},
     {"Command10", &Field<&Form1::Command10>, 11160, 480, 615, 735, 13, "bolto", "bolto", &Form1::Command10_Click, 10,
      "Go to Kivo Browser's Homepage", nullptr, ColourElement::Command10},
-    {"WebBrowser1", &WebViewWidget, kWebViewLeft, kWebViewTop, kWebViewWidth, kWebViewHeight, 0, nullptr, nullptr,
+    {"WebBrowser1", &WebViewArea, kWebViewLeft, kWebViewTop, kWebViewWidth, kWebViewHeight, 0, nullptr, nullptr,
      nullptr, 0, nullptr, nullptr, std::nullopt},
 }};
 
@@ -183,7 +183,7 @@ Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
   frame_.show_all();
   // The page area stays out of sight, and unsized, until the window has the size it opens at;
   // see ShowWebViewOnceSized.
-  WebBrowser1->widget().hide();
+  WebBrowser1->area().hide();
 
   // The restored size and place are those of the client area; the menu bar sits above it.
   int menu_minimum = 0, menu_natural = 0;
@@ -244,7 +244,7 @@ Form1::~Form1() {
   // The controls go before the window itself: let the window forget its focus first, and
   // take the web view, which outlives them, out of the client area.
   unset_focus();
-  client_.remove(WebBrowser1->widget());
+  client_.remove(WebBrowser1->area());
 }
 
 BackColour& Form1::BackColourOf(ColourElement element) const {
@@ -290,8 +290,8 @@ void Form1::PlaceWebView() {
   // GTK takes no new size request while it places widgets, and the layout has just placed
   // the web view at its old size: place it again at the size just set.
   int view_width = 0, view_height = 0;
-  WebBrowser1->widget().get_size_request(view_width, view_height);
-  WebBrowser1->widget().size_allocate(Gtk::Allocation(WebViewLeft(), WebViewTop(), view_width, view_height));
+  WebBrowser1->area().get_size_request(view_width, view_height);
+  WebBrowser1->area().size_allocate(Gtk::Allocation(WebViewLeft(), WebViewTop(), view_width, view_height));
 }
 
 int Form1::WebViewLeft() const { return full_screen_ ? 0 : ToPixels(kWebViewLeft); }
@@ -302,7 +302,7 @@ int Form1::WebViewTop() const { return full_screen_ ? 0 : ToPixels(kWebViewTop);
 // restored size to maximised would show the page small inside the maximised window for a
 // while. So the page area comes up once the window is maximised and placed at that size.
 void Form1::ShowWebViewOnceSized() {
-  Gtk::Widget& view = WebBrowser1->widget();
+  Gtk::Widget& view = WebBrowser1->area();
   if (view.get_visible() || !get_realized()) return;
   const bool maximised = (get_window()->get_state() & Gdk::WINDOW_STATE_MAXIMIZED) != 0;
   const bool placed = get_allocated_width() == get_window()->get_width() &&
@@ -328,22 +328,22 @@ std::pair<int, int> Form1::WebViewSizeMaximisedOn(const Gdk::Rectangle& work_are
 }
 
 void Form1::ShowWebView() {
-  if (WebBrowser1->widget().get_visible()) return;
-  WebBrowser1->widget().show();
+  if (WebBrowser1->area().get_visible()) return;
+  WebBrowser1->area().show();
   PlaceWebView();
 }
 
 std::pair<int, int> Form1::WebViewSizeWhenMaximised() const {
   if (!get_realized() || !(get_window()->get_state() & Gdk::WINDOW_STATE_MAXIMIZED) ||
-      !WebBrowser1->widget().get_visible()) {
+      !WebBrowser1->area().get_visible()) {
     return {0, 0};
   }
-  return {WebBrowser1->widget().get_allocated_width(), WebBrowser1->widget().get_allocated_height()};
+  return {WebBrowser1->area().get_allocated_width(), WebBrowser1->area().get_allocated_height()};
 }
 
 void Form1::Form_Resize() {
   if (full_screen_) {
-    WebBrowser1->widget().set_size_request(client_width_, client_height_);
+    WebBrowser1->area().set_size_request(client_width_, client_height_);
     return;
   }
   if (iconified_) {
@@ -356,7 +356,7 @@ void Form1::Form_Resize() {
   // The engine paints a view taller than its visible part with its top rows missing, and the
   // web view's lowest strip would hide the page's bottom edge and scrollbar: the engine's
   // widget gets only the part of the web view that lies inside the client area.
-  WebBrowser1->widget().set_size_request(VisibleExtent(client_width_, kWebViewLeft, WebBrowser1->Width()),
+  WebBrowser1->area().set_size_request(VisibleExtent(client_width_, kWebViewLeft, WebBrowser1->Width()),
                                          VisibleExtent(client_height_, kWebViewTop, WebBrowser1->Height()));
 }
 
@@ -418,9 +418,9 @@ void Form1::WebBrowser1_FullScreenChange(bool full_screen) {
   menu_bar_.set_visible(!full_screen);
   for (const Control& control : kControls) {
     Gtk::Widget& widget = control.widget(*this);
-    if (&widget != &WebBrowser1->widget()) widget.set_visible(!full_screen);
+    if (&widget != &WebBrowser1->area()) widget.set_visible(!full_screen);
   }
-  client_.move(WebBrowser1->widget(), WebViewLeft(), WebViewTop());
+  client_.move(WebBrowser1->area(), WebViewLeft(), WebViewTop());
   Form_Resize();
 }
 

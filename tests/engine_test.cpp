@@ -143,7 +143,7 @@ TEST_F(EngineTest, InFullScreenOnlyThePageShowsAndEscapeBringsTheWindowBack) {
       << page.get_allocated_height() << " of " << w.get_allocated_height();
   EXPECT_FALSE(w.menu_bar_.get_visible());
   for (const Form1::Control& control : Form1::kControls) {
-    EXPECT_EQ(control.widget(w).get_visible(), &control.widget(w) == &page) << control.name;
+    EXPECT_EQ(control.widget(w).get_visible(), &control.widget(w) == &w.WebBrowser1->area()) << control.name;
   }
 
   test::PressKey(w, GDK_KEY_Escape);
@@ -151,6 +151,18 @@ TEST_F(EngineTest, InFullScreenOnlyThePageShowsAndEscapeBringsTheWindowBack) {
       << page.get_allocated_width() << " x " << page.get_allocated_height();
   EXPECT_TRUE(w.menu_bar_.get_visible());
   for (const Form1::Control& control : Form1::kControls) EXPECT_TRUE(control.widget(w).get_visible()) << control.name;
+
+  // A window closed the moment its page leaves full screen leaves the engine nothing to trip
+  // over afterwards.
+  test::ClickAt(page, 60, 60);
+  ASSERT_TRUE(RunUntil(full_screen, kLoadTimeout));
+  test::PressKey(w, GDK_KEY_Escape);
+  w.OpenNewWindow();
+  Form1& next = *program.BrowserWindows().back();
+  w.close();
+  EXPECT_TRUE(Loaded(next, "kivo:home"));
+  RunUntil([] { return false; }, 500);
+  EXPECT_EQ(program.OpenBrowserWindows(), 1u);
 }
 
 TEST_F(EngineTest, APageAskingForANewWindowGetsItsPageHere) {

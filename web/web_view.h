@@ -25,8 +25,10 @@ class WebView {
  public:
   virtual ~WebView() = default;
 
-  // The widget to place in the window.
+  // The page's own widget: it takes the focus and the page's input.
   virtual Gtk::Widget& widget() = 0;
+  // The widget the window places, sizes and shows: the page's widget or one that holds it.
+  virtual Gtk::Widget& area() { return widget(); }
 
   // Returns at once; loading is reported through the two events.
   virtual void Navigate(const std::string& address) = 0;

@@ -48,10 +48,11 @@ WebKitWebContext* NewContext(const EngineSettings& settings) {
   return context;
 }
 
-void Destroy(WebKitWebView* view) {
-  if (!view) return;
-  gtk_widget_destroy(GTK_WIDGET(view));
-  g_object_unref(view);
+void Destroy(WebEngine::State::WarmView warm) {
+  if (!warm.view) return;
+  gtk_widget_destroy(GTK_WIDGET(warm.view));
+  g_object_unref(warm.view);
+  if (warm.window) gtk_widget_destroy(warm.window);
 }
 
 }  // namespace
@@ -80,14 +81,10 @@ WebEngine::State::~State() {
   g_object_unref(context);
 }
 
-WebKitWebView* WebEngine::State::TakeWarmView() {
+WebEngine::State::WarmView WebEngine::State::TakeWarmView() {
   if (warm_view_timeout) g_source_remove(warm_view_timeout);
   warm_view_timeout = 0;
-  if (warm_window) {
-    gtk_container_remove(GTK_CONTAINER(warm_window), GTK_WIDGET(warm_view));
-    gtk_widget_destroy(std::exchange(warm_window, nullptr));
-  }
-  return std::exchange(warm_view, nullptr);
+  return {std::exchange(warm_view, nullptr), std::exchange(warm_window, nullptr)};
 }
 
 WebEngine::WebEngine(Prompter& prompter, EngineSettings settings)

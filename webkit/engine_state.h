@@ -18,8 +18,12 @@ struct WebEngine::State {
   State(Prompter& prompter, const EngineSettings& settings);
   ~State();
 
-  // The warm view, out of its hidden window: the caller owns it. Null when there is none.
-  WebKitWebView* TakeWarmView();
+  // The warm view and the hidden window it drew in: the caller owns both. Either may be null.
+  struct WarmView {
+    WebKitWebView* view = nullptr;
+    GtkWidget* window = nullptr;
+  };
+  WarmView TakeWarmView();
 
   Prompter& prompter;
   WebKitWebContext* context = nullptr;

@@ -26,23 +26,14 @@ constexpr std::size_t kStatusLength = 1000;
 
 bool PathExists(const std::string& path) { return Glib::file_test(path, Glib::FILE_TEST_EXISTS); }
 
-// Has the page painted again as it is: a background that changes and changes back before the
-// page's next frame leaves every pixel as it was, and has the engine paint the whole page.
-void PaintAgain(WebKitWebView* view) {
-  GdkRGBA colour{}, other{};
-  webkit_web_view_get_background_color(view, &colour);
-  other = colour;
-  other.red += colour.red > 0.5 ? -1.0 / 255 : 1.0 / 255;
-  webkit_web_view_set_background_color(view, &other);
-  webkit_web_view_set_background_color(view, &colour);
-}
-
 }  // namespace
 
-WebKitView::WebKitView(WebEngine::State& engine, WebKitWebView* warm)
+WebKitView::WebKitView(WebEngine::State& engine, WebEngine::State::WarmView warm)
     : engine_(engine),
-      view_(warm ? warm : WEBKIT_WEB_VIEW(g_object_ref_sink(webkit_web_view_new_with_context(engine.context)))),
-      warm_(warm != nullptr),
+      view_(warm.view ? warm.view
+                      : WEBKIT_WEB_VIEW(g_object_ref_sink(webkit_web_view_new_with_context(engine.context)))),
+      warm_(warm.view != nullptr),
+      warm_window_(warm.window),
       widget_(Glib::wrap(GTK_WIDGET(view_))),
       questions_(engine.prompter, [this] { return TopWindow(); }),
       finder_(view_, questions_, [this](const std::string& text) { SetStatus(text); }),
@@ -52,16 +43,22 @@ WebKitView::WebKitView(WebEngine::State& engine, WebKitWebView* warm)
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_enable_media_stream(settings, TRUE);
   webkit_settings_set_enable_webrtc(settings, TRUE);
-  if (warm) {
-    location_ = TextOf(webkit_web_view_get_uri(view_));
-    // The engine let go of the frame it painted when the view left the hidden window it
-    // painted in, and paints one again only when the page changes: without a new one the
-    // window would show no page at all, however long it waited.
-    warm_shown_ = widget_->signal_map().connect([this] {
-      warm_shown_.disconnect();
-      PaintAgain(view_);
-    });
+  if (warm_) location_ = TextOf(webkit_web_view_get_uri(view_));
+  area_.set_visible_window(false);
+  if (warm_window_) {
+    moving_in_ = area_.signal_realize().connect(sigc::mem_fun(*this, &WebKitView::MoveIn), true);
+  } else {
+    area_.add(*widget_);
   }
+  widget_->show();
+  // The engine ends a page's full screen and the like only as its own widget leaves a window,
+  // not as a widget around it does, and its page's timers outlive a window closed just after:
+  // the page leaves its place before the place leaves the window, as the window closes.
+  area_.signal_unrealize().connect(
+      [this] {
+        if (widget_->get_parent() == &area_) area_.remove();
+      },
+      false);
   load_.StatusChange.connect(sigc::mem_fun(*this, &WebKitView::SetStatus));
   load_.ProgressEnd.connect([this] { ProgressChange.emit(-1, kProgressScale); });
   load_.ErrorPageDue.connect(sigc::mem_fun(*this, &WebKitView::ShowErrorPage));
@@ -84,11 +81,31 @@ WebKitView::WebKitView(WebEngine::State& engine, WebKitWebView* warm)
 WebKitView::~WebKitView() {
   closing_.disconnect();
   warm_load_.disconnect();
-  warm_shown_.disconnect();
+  moving_in_.disconnect();
   ending_page_.disconnect();
   g_signal_handlers_disconnect_by_data(view_, this);
   gtk_widget_destroy(GTK_WIDGET(view_));
   g_object_unref(view_);
+  if (warm_window_) gtk_widget_destroy(warm_window_);
+}
+
+// The warm view drew its page in a hidden window and moves into this one still realized, so
+// the window shows that picture as soon as it maps. Taken out and put back, the view would be
+// unrealized: the engine would drop the picture, and paint again only when the page changed.
+// GTK keeps a widget realized only in a move between realized parents, hence the move as the
+// view's place here is realized. Until then the window sizes only the place, and the page
+// keeps the size it drew at.
+void WebKitView::MoveIn() {
+  moving_in_.disconnect();
+  const bool focused = widget_->is_focus();
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gtk_widget_reparent(GTK_WIDGET(view_), GTK_WIDGET(area_.gobj()));
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  widget_->set_size_request(-1, -1);
+  gtk_widget_destroy(std::exchange(warm_window_, nullptr));
+  // The window gave the page the focus before the page was in it.
+  Gtk::Window* window = TopWindow();
+  if (focused && window && !window->get_focus()) widget_->grab_focus();
 }
 
 bool WebKitView::UserActed() {
@@ -214,7 +231,10 @@ void WebKitView::AllowClose() {
   CloseAllowed.emit();
 }
 
-Gtk::Window* WebKitView::TopWindow() const { return dynamic_cast<Gtk::Window*>(widget_->get_toplevel()); }
+// Until the warm view moves in, its window is the hidden one it drew in.
+Gtk::Window* WebKitView::TopWindow() const {
+  return warm_window_ ? nullptr : dynamic_cast<Gtk::Window*>(widget_->get_toplevel());
+}
 
 // A status text is readable text of a sensible length, whatever bytes an address held.
 void WebKitView::SetStatus(const std::string& text) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <gtkmm/eventbox.h>
 #include <sigc++/trackable.h>
 #include <webkit2/webkit2.h>
 
@@ -25,10 +26,11 @@ class WebKitView : public WebView, public sigc::trackable {
   static constexpr std::int32_t kProgressScale = 10000;
 
   // `warm`, when given, is the engine's warm view, which this one takes over with its page.
-  WebKitView(WebEngine::State& engine, WebKitWebView* warm);
+  WebKitView(WebEngine::State& engine, WebEngine::State::WarmView warm);
   ~WebKitView() override;
 
   Gtk::Widget& widget() override { return *widget_; }
+  Gtk::Widget& area() override { return area_; }
   void Navigate(const std::string& address) override;
   void GoBack() override;
   void GoForward() override;
@@ -48,6 +50,7 @@ class WebKitView : public WebView, public sigc::trackable {
  private:
   friend struct ViewSignals;
 
+  void MoveIn();
   bool UserActed();
   // The user takes the view elsewhere.
   void Leaving();
@@ -70,8 +73,10 @@ class WebKitView : public WebView, public sigc::trackable {
   // asked of it yet; see Navigate.
   bool warm_;
   sigc::connection warm_load_;
-  sigc::connection warm_shown_;  // the warm view's first map in its window
+  GtkWidget* warm_window_;  // the hidden window the warm view drew in, until it moves in
+  sigc::connection moving_in_;
   Gtk::Widget* widget_ = nullptr;
+  Gtk::EventBox area_;
   Questions questions_;
   Finder finder_;
   PageDialogs page_dialogs_;
