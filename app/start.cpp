@@ -12,6 +12,7 @@
 #include "browser/browser_window.h"
 #include "browser/program.h"
 #include "webkit/engine.h"
+#include "platform/frame_size.h"
 #include "platform/prompts.h"
 #include "platform/resources.h"
 #include "platform/style.h"
@@ -33,6 +34,7 @@ int RunKivoBrowser(int argc, char** argv, const std::function<void(Program&, For
   std::unique_ptr<WebEngine> engine;
   std::unique_ptr<Program> program;
   std::unique_ptr<frmSplash> splash;
+  std::unique_ptr<MaximisedFrameQuestion> frame_question;
 
   app->signal_activate().connect([&] {
     RegisterResources();
@@ -49,14 +51,18 @@ int RunKivoBrowser(int argc, char** argv, const std::function<void(Program&, For
     app->add_window(*splash);
     splash->show();
     // While the splash shows, the engine loads and paints the home page out of sight, at the
-    // size the primary window, maximised, will give it.
+    // size the primary window, maximised, will give it: the work area less the desktop's frame.
     Gdk::Rectangle work_area;
     splash->get_display()->get_monitor_at_window(splash->get_window())->get_workarea(work_area);
-    const auto [width, height] = Form1::WebViewSizeMaximisedOn(work_area);
-    engine->Warm(width, height);
+    frame_question = std::make_unique<MaximisedFrameQuestion>([&, work_area](FrameSize frame) {
+      const auto [width, height] = Form1::WebViewSizeMaximisedIn(work_area.get_width() - frame.width,
+                                                                 work_area.get_height() - frame.height);
+      engine->Warm(width, height);
+    });
   });
   // The program reads no command line: only the program name goes to GTK.
   const int status = app->run(argc > 0 ? 1 : 0, argv);
+  frame_question.reset();
   splash.reset();
   program.reset();
   engine.reset();

@@ -311,16 +311,15 @@ void Form1::ShowWebViewOnceSized() {
   if (maximised && placed) ShowWebView();
 }
 
-std::pair<int, int> Form1::WebViewSizeMaximisedOn(const Gdk::Rectangle& work_area) {
-  // The client area is the work area under the menu bar; the desktop's own title bar is not
-  // known before a window has one, and is taken as none.
+std::pair<int, int> Form1::WebViewSizeMaximisedIn(int width, int height) {
+  // The client area is the room under the menu bar.
   Gtk::MenuBar menu_bar;
   Gtk::MenuItem file("File", false);
   menu_bar.append(file);
   menu_bar.show_all();
   int menu_minimum = 0, menu_natural = 0;
   menu_bar.get_preferred_height(menu_minimum, menu_natural);
-  const int client_width = work_area.get_width(), client_height = work_area.get_height() - menu_natural;
+  const int client_width = width, client_height = height - menu_natural;
   // As Form_Resize places the view in that client area.
   return {VisibleExtent(client_width, kWebViewLeft, static_cast<float>(ToTwips(client_width)) - kWebViewMarginWidth),
           VisibleExtent(client_height, kWebViewTop,

@@ -66,8 +66,8 @@ class Form1 : public Form, public ColourTarget, public FavouritesTarget {
   // The engine's widget's size while the window is maximised and shows its page, as every
   // new window opens; (0, 0) otherwise.
   std::pair<int, int> WebViewSizeWhenMaximised() const;
-  // The same, foreseen for a window maximised on a monitor with this work area.
-  static std::pair<int, int> WebViewSizeMaximisedOn(const Gdk::Rectangle& work_area);
+  // The same, foreseen for a window maximised with this much room inside the desktop's frame.
+  static std::pair<int, int> WebViewSizeMaximisedIn(int width, int height);
 
   // Window events
   void Form_Load() override;

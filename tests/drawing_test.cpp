@@ -1,13 +1,16 @@
 // What the user sees of a page on the real engine: every row drawn in place, and the page
 // painted again where a dialog or a menu covered it.
 #include <gdk/gdk.h>
+#include <gdkmm/monitor.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "colours/colour_dialog.h"
+#include "platform/frame_size.h"
 #include "support/engine_fixture.h"
 #include "support/loopback_server.h"
 
@@ -126,6 +129,22 @@ INSTANTIATE_TEST_SUITE_P(MaximisedAndRestored, DrawingTest, testing::Values(true
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "Maximised" : "Restored"; });
 
 using WarmViewDrawingTest = test::EngineFixture;
+
+// The page is painted out of sight while the splash shows, before the primary window exists,
+// at the size that window will give it: the size foreseen from the desktop's frame is the one
+// the window gives, or the page would be painted again as the window shows.
+TEST_F(WarmViewDrawingTest, ThePageSizeForeseenBeforeAnyWindowIsThePrimaryWindowsOwn) {
+  std::optional<FrameSize> frame;
+  MaximisedFrameQuestion question([&](FrameSize told) { frame = told; });
+  ASSERT_TRUE(RunUntil([&] { return frame.has_value(); }));
+  EXPECT_GT(frame->height, 0) << "the desktop told of no title bar";
+  Form1& w = OpenHome();
+  ASSERT_TRUE(RunUntil([&] { return w.WebViewSizeWhenMaximised().first > 0; }));
+  Gdk::Rectangle work_area;
+  w.get_display()->get_monitor_at_window(w.get_window())->get_workarea(work_area);
+  EXPECT_EQ(Form1::WebViewSizeMaximisedIn(work_area.get_width() - frame->width, work_area.get_height() - frame->height),
+            w.WebViewSizeWhenMaximised());
+}
 
 // A window that takes over the warm view shows the homepage it painted out of sight, however
 // long the view waited for the window.
