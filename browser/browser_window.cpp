@@ -356,7 +356,7 @@ void Form1::Form_Resize() {
   // web view's lowest strip would hide the page's bottom edge and scrollbar: the engine's
   // widget gets only the part of the web view that lies inside the client area.
   WebBrowser1->area().set_size_request(VisibleExtent(client_width_, kWebViewLeft, WebBrowser1->Width()),
-                                         VisibleExtent(client_height_, kWebViewTop, WebBrowser1->Height()));
+                                       VisibleExtent(client_height_, kWebViewTop, WebBrowser1->Height()));
 }
 
 void Form1::StepIgnoringFailure(void (WebView::*step)()) {
