@@ -45,6 +45,7 @@ int RunKivoBrowser(int argc, char** argv, const std::function<void(Program&, For
         [&](int width, int height) { engine->Warm(width, height); }, [&] { return engine->DownloadsRunning(); },
         [&] { engine->CancelDownloads(); }});
     splash = std::make_unique<frmSplash>([&] {
+      frame_question.reset();  // too late to be of use
       Form1& primary = program->OpenPrimaryWindow();
       if (primary_opened) primary_opened(*program, primary);
     });

@@ -353,8 +353,8 @@ void Form1::Form_Resize() {
     WebBrowser1->SetHeight(static_cast<float>(ScaleHeight()) - kWebViewMarginHeight);
   }
   // The engine paints a view taller than its visible part with its top rows missing, and the
-  // web view's lowest strip would hide the page's bottom edge and scrollbar: the engine's
-  // widget gets only the part of the web view that lies inside the client area.
+  // web view's lowest strip would hide the page's bottom edge and scrollbar: the page area
+  // gets only the part of the web view that lies inside the client area.
   WebBrowser1->area().set_size_request(VisibleExtent(client_width_, kWebViewLeft, WebBrowser1->Width()),
                                        VisibleExtent(client_height_, kWebViewTop, WebBrowser1->Height()));
 }

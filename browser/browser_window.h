@@ -63,7 +63,7 @@ class Form1 : public Form, public ColourTarget, public FavouritesTarget {
   // Opens a further browser window in this window's colours.
   void OpenNewWindow();
 
-  // The engine's widget's size while the window is maximised and shows its page, as every
+  // The page area's size while the window is maximised and shows its page, as every
   // new window opens; (0, 0) otherwise.
   std::pair<int, int> WebViewSizeWhenMaximised() const;
   // The same, foreseen for a window maximised with this much room inside the desktop's frame.

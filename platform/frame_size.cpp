@@ -18,8 +18,8 @@ constexpr unsigned kAnswerWait = 200;  // ms
 
 // The desktop's standard way (_NET_REQUEST_FRAME_EXTENTS): a window not yet on screen asks, and
 // the desktop writes the frame it would give that window into the window's _NET_FRAME_EXTENTS.
-// The window says it is maximised, so the answer is the maximised frame: a title bar, mostly,
-// and no borders.
+// The window says it is maximised, and a desktop that reads that (openbox does) answers with
+// the maximised frame, mostly a title bar; one that does not answers with its usual frame.
 MaximisedFrameQuestion::MaximisedFrameQuestion(std::function<void(FrameSize)> told) : told_(std::move(told)) {
   GdkDisplay* display = gdk_display_get_default();
   if (!GDK_IS_X11_DISPLAY(display)) {

@@ -25,7 +25,7 @@ TEST_F(BrowserWindowTest, ControlsSitAtTheirPlacesInTheirTabOrder) {
     const Gdk::Rectangle a = widget.get_allocation();
     EXPECT_EQ(a.get_x(), ToPixels(control.left));
     EXPECT_EQ(a.get_y(), ToPixels(control.top));
-    if (&widget == &w.WebBrowser1->widget()) continue;  // sized by the window, see below
+    if (&widget == &w.WebBrowser1->area()) continue;  // sized by the window, see below
     EXPECT_EQ(a.get_width(), ToPixels(control.width));
     EXPECT_EQ(a.get_height(), ToPixels(control.height));
     if (!control.picture) continue;
@@ -108,7 +108,7 @@ TEST_F(BrowserWindowTest, LoadSetsTooltipsInOrderThenOpensTheHomepageBeforeShowi
   ASSERT_EQ(views.made.back()->navigated_while_mapped.size(), 1u);
   EXPECT_FALSE(views.made.back()->navigated_while_mapped[0]);
   for (Gtk::Widget* quiet : {static_cast<Gtk::Widget*>(&w.Text1), static_cast<Gtk::Widget*>(&w.ProgressBar1),
-                             &w.WebBrowser1->widget()}) {
+                             &w.WebBrowser1->area()}) {
     EXPECT_EQ(quiet->get_tooltip_text(), "");
   }
 }
@@ -140,14 +140,14 @@ TEST_F(BrowserWindowTest, WebViewFollowsTheClientArea) {
   auto fitted = [&] {
     return view.RawWidth() == static_cast<float>(w.ScaleWidth() - 200) &&
            view.RawHeight() == static_cast<float>(w.ScaleHeight() - 950) &&
-           w.WebBrowser1->widget().get_allocated_width() == ToPixels(view.Width());
+           w.WebBrowser1->area().get_allocated_width() == ToPixels(view.Width());
   };
   ASSERT_TRUE(RunUntil([&] { return (w.get_window()->get_state() & Gdk::WINDOW_STATE_MAXIMIZED) && fitted(); }))
       << view.RawWidth() << "x" << view.RawHeight() << " in " << w.ScaleWidth() << "x" << w.ScaleHeight()
-      << " allocated " << w.WebBrowser1->widget().get_allocated_width();
-  const Gdk::Rectangle web = w.WebBrowser1->widget().get_allocation();
+      << " allocated " << w.WebBrowser1->area().get_allocated_width();
+  const Gdk::Rectangle web = w.WebBrowser1->area().get_allocation();
   EXPECT_EQ(web.get_x() + web.get_width(), w.client_.get_allocated_width() - ToPixels(80));
-  // The engine's widget ends at the client area's bottom edge, so the page's bottom rows and
+  // The page area ends at the client area's bottom edge, so the page's bottom rows and
   // scrollbar stay on screen.
   EXPECT_EQ(web.get_y() + web.get_height(), w.client_.get_allocated_height());
 
@@ -156,7 +156,7 @@ TEST_F(BrowserWindowTest, WebViewFollowsTheClientArea) {
   ASSERT_TRUE(RunUntil([&] { return w.client_.get_allocated_width() == ToPixels(6690) && fitted(); }));
   EXPECT_EQ(w.ScaleHeight(), 6450);
   EXPECT_EQ(w.Command9.get_allocation().get_x(), ToPixels(10560));
-  EXPECT_EQ(w.WebBrowser1->widget().get_allocation().get_height(), ToPixels(6450 - 1200));
+  EXPECT_EQ(w.WebBrowser1->area().get_allocation().get_height(), ToPixels(6450 - 1200));
 
   // Minimised: width 0, then height 0.
   view.log->clear();

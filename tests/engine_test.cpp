@@ -151,17 +151,24 @@ TEST_F(EngineTest, InFullScreenOnlyThePageShowsAndEscapeBringsTheWindowBack) {
       << page.get_allocated_width() << " x " << page.get_allocated_height();
   EXPECT_TRUE(w.menu_bar_.get_visible());
   for (const Form1::Control& control : Form1::kControls) EXPECT_TRUE(control.widget(w).get_visible()) << control.name;
+}
 
-  // A window closed the moment its page leaves full screen leaves the engine nothing to trip
-  // over afterwards.
-  test::ClickAt(page, 60, 60);
-  ASSERT_TRUE(RunUntil(full_screen, kLoadTimeout));
+// The engine still has work for a page that has just left full screen; the window closing
+// then must leave it nothing to trip over later.
+TEST_F(EngineTest, AWindowClosedAsItsPageLeavesFullScreenTakesNothingWithIt) {
+  Form1& w = OpenHome();
+  Go(w, server.Url("/full"));
+  ASSERT_TRUE(Loaded(w, server.Url("/full")));
+  ASSERT_TRUE(FocusPage(w));
+  test::ClickAt(w.WebBrowser1->widget(), 60, 60);
+  ASSERT_TRUE(RunUntil([&] { return (w.get_window()->get_state() & Gdk::WINDOW_STATE_FULLSCREEN) != 0; },
+                       kLoadTimeout));
   test::PressKey(w, GDK_KEY_Escape);
   w.OpenNewWindow();
   Form1& next = *program.BrowserWindows().back();
   w.close();
   EXPECT_TRUE(Loaded(next, "kivo:home"));
-  RunUntil([] { return false; }, 500);
+  test::RunFor(500);
   EXPECT_EQ(program.OpenBrowserWindows(), 1u);
 }
 

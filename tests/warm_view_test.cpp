@@ -56,5 +56,41 @@ TEST_F(WarmViewTest, AnEngineGoneBeforeItsWarmViewsTimeIsUpLeavesNothingBehind) 
   EXPECT_TRUE(RunUntil([] { return WebProcesses().empty(); }, kLoadTimeout));
 }
 
+// The page has the keyboard focus as its window comes up, whether the window made its view or
+// took over the warm one, painted out of sight; a control the user chose before the page came
+// in keeps the focus.
+struct FocusCase {
+  const char* name;
+  bool warm;
+  bool address_box_first;
+};
+
+void PrintTo(const FocusCase& c, std::ostream* out) { *out << c.name; }
+
+class FocusOnOpeningTest : public test::EngineFixture, public testing::WithParamInterface<FocusCase> {};
+
+TEST_P(FocusOnOpeningTest, ThePageOrTheControlChosenFirstHasIt) {
+  if (GetParam().warm) engine.Warm(800, 600);
+  Form1& w = program.OpenPrimaryWindow();
+  Gtk::Widget& expected = GetParam().address_box_first ? static_cast<Gtk::Widget&>(*w.cboURL.get_entry())
+                                                       : w.WebBrowser1->widget();
+  if (GetParam().address_box_first) {
+    if (GetParam().warm) {
+      ASSERT_FALSE(w.WebBrowser1->area().get_realized()) << "the page came in first";
+    }
+    w.cboURL.get_entry()->grab_focus();
+  }
+  ASSERT_TRUE(Loaded(w, "kivo:home"));
+  ASSERT_TRUE(RunUntil([&] { return w.WebBrowser1->area().get_mapped(); }));
+  w.present();
+  EXPECT_TRUE(RunUntil([&] { return w.is_active() && expected.has_focus(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, FocusOnOpeningTest,
+                         testing::Values(FocusCase{"Made", false, false}, FocusCase{"Warm", true, false},
+                                         FocusCase{"MadeAddressBoxFirst", false, true},
+                                         FocusCase{"WarmAddressBoxFirst", true, true}),
+                         [](const testing::TestParamInfo<FocusCase>& info) { return info.param.name; });
+
 }  // namespace
 }  // namespace kivo

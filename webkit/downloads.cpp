@@ -41,9 +41,10 @@ std::string SuggestedName(const char* suggested, WebKitDownload* download) {
   return name.empty() || name == "/" || name == "." || name == ".." ? "download" : FittingFileName(name);
 }
 
+// None for a warm view still in the hidden window it drew in.
 Gtk::Window* WindowOf(WebKitWebView* view) {
   GtkWidget* top = view ? gtk_widget_get_toplevel(GTK_WIDGET(view)) : nullptr;
-  return top && GTK_IS_WINDOW(top) ? Glib::wrap(GTK_WINDOW(top)) : nullptr;
+  return top && GTK_IS_WINDOW(top) && !GTK_IS_OFFSCREEN_WINDOW(top) ? Glib::wrap(GTK_WINDOW(top)) : nullptr;
 }
 
 // Why a file could not be written, in words.

@@ -51,10 +51,10 @@ WebKitView::WebKitView(WebEngine::State& engine, WebEngine::State::WarmView warm
     area_.add(*widget_);
   }
   widget_->show();
-  // The engine ends a page's full screen and the like only as its own widget leaves a window,
-  // not as a widget around it does, and its page's timers outlive a window closed just after:
-  // the page leaves its place before the place leaves the window, as the window closes.
-  area_.signal_unrealize().connect(
+  // The place leaves its window only as the window closes, and the page leaves the place
+  // first: the engine ends a page's full screen and the like only as its own widget leaves a
+  // window, and otherwise trips over them once the window has gone.
+  leaving_ = area_.signal_unrealize().connect(
       [this] {
         if (widget_->get_parent() == &area_) area_.remove();
       },
@@ -82,6 +82,7 @@ WebKitView::~WebKitView() {
   closing_.disconnect();
   warm_load_.disconnect();
   moving_in_.disconnect();
+  leaving_.disconnect();
   ending_page_.disconnect();
   g_signal_handlers_disconnect_by_data(view_, this);
   gtk_widget_destroy(GTK_WIDGET(view_));
@@ -97,15 +98,15 @@ WebKitView::~WebKitView() {
 // keeps the size it drew at.
 void WebKitView::MoveIn() {
   moving_in_.disconnect();
-  const bool focused = widget_->is_focus();
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
   gtk_widget_reparent(GTK_WIDGET(view_), GTK_WIDGET(area_.gobj()));
   G_GNUC_END_IGNORE_DEPRECATIONS
   widget_->set_size_request(-1, -1);
   gtk_widget_destroy(std::exchange(warm_window_, nullptr));
-  // The window gave the page the focus before the page was in it.
+  // The window gave the page the focus before the page was in it, and the page took it in
+  // the hidden window instead.
   Gtk::Window* window = TopWindow();
-  if (focused && window && !window->get_focus()) widget_->grab_focus();
+  if (window && window->get_focus() == widget_) widget_->grab_focus();
 }
 
 bool WebKitView::UserActed() {
@@ -231,10 +232,8 @@ void WebKitView::AllowClose() {
   CloseAllowed.emit();
 }
 
-// Until the warm view moves in, its window is the hidden one it drew in.
-Gtk::Window* WebKitView::TopWindow() const {
-  return warm_window_ ? nullptr : dynamic_cast<Gtk::Window*>(widget_->get_toplevel());
-}
+// The page's place is in its window from the start, the page itself only once it moves in.
+Gtk::Window* WebKitView::TopWindow() { return dynamic_cast<Gtk::Window*>(area_.get_toplevel()); }
 
 // A status text is readable text of a sensible length, whatever bytes an address held.
 void WebKitView::SetStatus(const std::string& text) {

@@ -58,7 +58,7 @@ class WebKitView : public WebView, public sigc::trackable {
   void Load(std::function<void()> load);
   void EndTalkingPage();
   void AllowClose();
-  Gtk::Window* TopWindow() const;
+  Gtk::Window* TopWindow();
   void SetStatus(const std::string& text);
   void ShowErrorPage(const std::string& uri, const std::string& reason);
   // Hands an address the engine cannot open to the desktop's program for it, after asking.
@@ -75,6 +75,7 @@ class WebKitView : public WebView, public sigc::trackable {
   sigc::connection warm_load_;
   GtkWidget* warm_window_;  // the hidden window the warm view drew in, until it moves in
   sigc::connection moving_in_;
+  sigc::connection leaving_;  // the page leaves its place as the place leaves its window
   Gtk::Widget* widget_ = nullptr;
   Gtk::EventBox area_;
   Questions questions_;

@@ -19,8 +19,10 @@ std::string Number(float value) {
 }  // namespace
 
 FakeWebView::FakeWebView() {
-  area_.set_can_focus(true);
-  ConnectPageInput(area_);
+  page_.set_can_focus(true);
+  ConnectPageInput(page_);
+  area_.set_visible_window(false);
+  area_.add(page_);
 }
 
 bool FakeWebView::Page::on_key_press_event(GdkEventKey* event) {
@@ -33,7 +35,7 @@ void FakeWebView::SetZoomLevel(double level) {
 }
 
 void FakeWebView::Navigate(const std::string& address) {
-  Gtk::Container* top = area_.get_toplevel();
+  Gtk::Container* top = page_.get_toplevel();
   navigated_while_mapped.push_back(top && top->get_mapped());
   log->push_back("Navigate(" + address + ")");
 }

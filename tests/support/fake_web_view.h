@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gtkmm/drawingarea.h>
+#include <gtkmm/eventbox.h>
 
 #include <memory>
 #include <string>
@@ -28,7 +29,8 @@ class FakeWebView : public WebView {
 
   FakeWebView();
 
-  Gtk::Widget& widget() override { return area_; }
+  Gtk::Widget& widget() override { return page_; }
+  Gtk::Widget& area() override { return area_; }
   void Navigate(const std::string& address) override;
   void GoBack() override;
   void GoForward() override;
@@ -63,7 +65,9 @@ class FakeWebView : public WebView {
     const std::vector<guint>& keys_;
   };
 
-  Page area_{page_keys};
+  Page page_{page_keys};
+  // The page's place in the window, as the engine's view has one.
+  Gtk::EventBox area_;
   float raw_width_ = 0;
   float raw_height_ = 0;
 };
