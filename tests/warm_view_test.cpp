@@ -46,6 +46,20 @@ TEST_F(WarmViewTest, AWarmViewNoWindowTakesIsLetGoWithItsProcess) {
   EXPECT_TRUE(RunUntil([] { return WebProcesses().empty(); }, kLoadTimeout)) << "a process is kept warm";
 }
 
+// The pointer back on New, or the File menu opened again, means a window is still wanted.
+TEST_F(WarmViewTest, AskedAgainAWarmViewWaitsItsWholeLifetimeAgain) {
+  ASSERT_TRUE(RunUntil([] { return WebProcesses().empty(); }, kLoadTimeout));
+  WebEngine short_lived(prompter, {.warm_view_lifetime = std::chrono::milliseconds(2000)});
+  short_lived.Warm();
+  ASSERT_TRUE(RunUntil([] { return !WebProcesses().empty(); }, kLoadTimeout));
+  const std::set<pid_t> warm = WebProcesses();
+  test::RunFor(1000);
+  short_lived.Warm();
+  test::RunFor(1400);  // past the first lifetime, within the second
+  EXPECT_EQ(WebProcesses(), warm) << "the warm view was let go while still wanted";
+  EXPECT_TRUE(RunUntil([] { return WebProcesses().empty(); }, kLoadTimeout)) << "a process is kept warm";
+}
+
 TEST_F(WarmViewTest, AnEngineGoneBeforeItsWarmViewsTimeIsUpLeavesNothingBehind) {
   {
     WebEngine short_lived(prompter, {.warm_view_lifetime = std::chrono::milliseconds(100)});

@@ -92,15 +92,18 @@ WebEngine::WebEngine(Prompter& prompter, EngineSettings settings)
 WebEngine::~WebEngine() = default;
 
 void WebEngine::Warm(int width, int height) {
-  if (state_->warm_view) return;
-  state_->warm_view = WEBKIT_WEB_VIEW(g_object_ref_sink(webkit_web_view_new_with_context(state_->context)));
-  if (width > 0 && height > 0) {
-    state_->warm_window = gtk_offscreen_window_new();
-    gtk_widget_set_size_request(GTK_WIDGET(state_->warm_view), width, height);
-    gtk_container_add(GTK_CONTAINER(state_->warm_window), GTK_WIDGET(state_->warm_view));
-    gtk_widget_show_all(state_->warm_window);
+  if (!state_->warm_view) {
+    state_->warm_view = WEBKIT_WEB_VIEW(g_object_ref_sink(webkit_web_view_new_with_context(state_->context)));
+    if (width > 0 && height > 0) {
+      state_->warm_window = gtk_offscreen_window_new();
+      gtk_widget_set_size_request(GTK_WIDGET(state_->warm_view), width, height);
+      gtk_container_add(GTK_CONTAINER(state_->warm_window), GTK_WIDGET(state_->warm_view));
+      gtk_widget_show_all(state_->warm_window);
+    }
+    webkit_web_view_load_uri(state_->warm_view, kProductHomepage);
   }
-  webkit_web_view_load_uri(state_->warm_view, kProductHomepage);
+  // Asked again, the view waits its whole lifetime again: the user still means to open a window.
+  if (state_->warm_view_timeout) g_source_remove(state_->warm_view_timeout);
   state_->warm_view_timeout = g_timeout_add(
       static_cast<guint>(state_->warm_view_lifetime.count()),
       [](gpointer state) -> gboolean {

@@ -44,8 +44,9 @@ class WebEngine {
   // window finds it ready: the next view made is this very view, its page loaded. Given the
   // size (in pixels) the view will have in that window, the view lays out and paints the
   // page once at that size in a hidden window, so the window shows it as soon as it maps.
-  // Does nothing while a warm view waits; one no view takes over within its lifetime is let
-  // go, with its process, so an idle program holds no process it does not use.
+  // Asked again while a warm view waits, the view waits its whole lifetime again; one no view
+  // takes over within its lifetime is let go, with its process, so an idle program holds no
+  // process it does not use.
   void Warm(int width = 0, int height = 0);
 
   bool DownloadsRunning() const;
