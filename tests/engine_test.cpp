@@ -25,6 +25,15 @@ class EngineTest : public test::EngineFixture {
     EXPECT_LE(w.ProgressBar1.Value(), w.ProgressBar1.Max());
   }
 
+  // The window at the page whose button takes it to full screen, with the focus in the page.
+  testing::AssertionResult AtFullScreenPage(Form1& w) {
+    Go(w, server.Url("/full"));
+    if (testing::AssertionResult loaded = Loaded(w, server.Url("/full")); !loaded) return loaded;
+    return FocusPage(w);
+  }
+
+  static bool InFullScreen(Form1& w) { return (w.get_window()->get_state() & Gdk::WINDOW_STATE_FULLSCREEN) != 0; }
+
   test::LoopbackServer server{{{"/one", "<html><body style='margin:0'><a id='l' href='/two' style='display:block;"
                                         "width:400px;height:300px'>to page two</a></body></html>"},
                                {"/two", "<html><body>page two</body></html>"},
@@ -130,14 +139,11 @@ TEST_F(EngineTest, SurvivesTheEndOfItsWebProcess) {
 
 TEST_F(EngineTest, InFullScreenOnlyThePageShowsAndEscapeBringsTheWindowBack) {
   Form1& w = OpenHome();
-  Go(w, server.Url("/full"));
-  ASSERT_TRUE(Loaded(w, server.Url("/full")));
-  ASSERT_TRUE(FocusPage(w));
+  ASSERT_TRUE(AtFullScreenPage(w));
   Gtk::Widget& page = w.WebBrowser1->widget();
   const Gtk::Allocation before = page.get_allocation();
   test::ClickAt(page, 60, 60);
-  auto full_screen = [&] { return (w.get_window()->get_state() & Gdk::WINDOW_STATE_FULLSCREEN) != 0; };
-  ASSERT_TRUE(RunUntil([&] { return full_screen() && page.get_allocated_width() == w.get_allocated_width(); },
+  ASSERT_TRUE(RunUntil([&] { return InFullScreen(w) && page.get_allocated_width() == w.get_allocated_width(); },
                        kLoadTimeout));
   EXPECT_TRUE(RunUntil([&] { return page.get_allocated_height() == w.get_allocated_height(); }))
       << page.get_allocated_height() << " of " << w.get_allocated_height();
@@ -147,7 +153,7 @@ TEST_F(EngineTest, InFullScreenOnlyThePageShowsAndEscapeBringsTheWindowBack) {
   }
 
   test::PressKey(w, GDK_KEY_Escape);
-  ASSERT_TRUE(RunUntil([&] { return !full_screen() && page.get_allocation() == before; }, kLoadTimeout))
+  ASSERT_TRUE(RunUntil([&] { return !InFullScreen(w) && page.get_allocation() == before; }, kLoadTimeout))
       << page.get_allocated_width() << " x " << page.get_allocated_height();
   EXPECT_TRUE(w.menu_bar_.get_visible());
   for (const Form1::Control& control : Form1::kControls) EXPECT_TRUE(control.widget(w).get_visible()) << control.name;
@@ -157,12 +163,9 @@ TEST_F(EngineTest, InFullScreenOnlyThePageShowsAndEscapeBringsTheWindowBack) {
 // then must leave it nothing to trip over later.
 TEST_F(EngineTest, AWindowClosedAsItsPageLeavesFullScreenTakesNothingWithIt) {
   Form1& w = OpenHome();
-  Go(w, server.Url("/full"));
-  ASSERT_TRUE(Loaded(w, server.Url("/full")));
-  ASSERT_TRUE(FocusPage(w));
+  ASSERT_TRUE(AtFullScreenPage(w));
   test::ClickAt(w.WebBrowser1->widget(), 60, 60);
-  ASSERT_TRUE(RunUntil([&] { return (w.get_window()->get_state() & Gdk::WINDOW_STATE_FULLSCREEN) != 0; },
-                       kLoadTimeout));
+  ASSERT_TRUE(RunUntil([&] { return InFullScreen(w); }, kLoadTimeout));
   test::PressKey(w, GDK_KEY_Escape);
   w.OpenNewWindow();
   Form1& next = *program.BrowserWindows().back();
