@@ -380,6 +380,8 @@ void Form1::Command11_Click() { program_.ShowFavouritesDialog(); }
 
 void Form1::cboURL_KeyDown(int key_code, int /*shift*/) {
   if (key_code == kKeyEnter) WebBrowser1->Navigate(AddressText());
+  // As Stop does.
+  if (key_code == kKeyEscape && WebBrowser1->Loading()) WebBrowser1->Stop();
 }
 
 void Form1::WebBrowser1_StatusTextChange(const std::string& text) {

@@ -14,7 +14,7 @@ int KeyCode(std::uint32_t keyval) {
     case GDK_KEY_ISO_Left_Tab:
       return kKeyTab;
     case GDK_KEY_BackSpace: return 8;
-    case GDK_KEY_Escape: return 27;
+    case GDK_KEY_Escape: return kKeyEscape;
     case GDK_KEY_space: return 32;
     case GDK_KEY_Left: return 37;
     case GDK_KEY_Up: return 38;

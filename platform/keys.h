@@ -7,6 +7,7 @@ namespace kivo {
 // Key codes as the handlers compare them: letters and digits are their upper-case ASCII codes.
 inline constexpr int kKeyEnter = 13;
 inline constexpr int kKeyTab = 9;
+inline constexpr int kKeyEscape = 27;
 
 // Shift state bits.
 inline constexpr int kShiftMask = 1;

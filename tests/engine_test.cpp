@@ -38,9 +38,7 @@ class EngineTest : public test::EngineFixture {
                                         "width:400px;height:300px'>to page two</a></body></html>"},
                                {"/two", "<html><body>page two</body></html>"},
                                {"/hop", "redirect:/two"},
-                               {"/full", test::ButtonPage("document.documentElement.requestFullscreen()")},
-                               {"/popup", "<html><body style='margin:0'><a href='/two' target='_blank' "
-                                          "style='display:block;width:400px;height:300px'>new window</a></body></html>"}}};
+                               {"/full", test::ButtonPage("document.documentElement.requestFullscreen()")}}};
 };
 
 TEST_F(EngineTest, BrowsesPagesAndFollowsTheLocation) {
@@ -172,17 +170,6 @@ TEST_F(EngineTest, AWindowClosedAsItsPageLeavesFullScreenTakesNothingWithIt) {
   w.close();
   EXPECT_TRUE(Loaded(next, "kivo:home"));
   test::RunFor(500);
-  EXPECT_EQ(program.OpenBrowserWindows(), 1u);
-}
-
-TEST_F(EngineTest, APageAskingForANewWindowGetsItsPageHere) {
-  Form1& w = OpenHome();
-  Go(w, server.Url("/popup"));
-  ASSERT_TRUE(Loaded(w, server.Url("/popup")));
-  w.present();
-  ASSERT_TRUE(RunUntil([&] { return w.is_active(); }));
-  test::ClickAt(w.WebBrowser1->widget(), 60, 60);
-  ASSERT_TRUE(Loaded(w, server.Url("/two")));
   EXPECT_EQ(program.OpenBrowserWindows(), 1u);
 }
 

@@ -11,6 +11,7 @@
 
 #include "webkit/downloads.h"
 #include "webkit/engine.h"
+#include "webkit/page_window.h"
 
 namespace kivo {
 
@@ -42,6 +43,8 @@ struct WebEngine::State {
   // What the user allowed or refused each site (location, notifications...) while the
   // program runs; never stored.
   std::map<std::pair<std::string, std::string>, bool> permissions;
+  // Last, so that they go first: their views need the rest.
+  PageWindows page_windows;
 };
 
 }  // namespace kivo

@@ -55,6 +55,7 @@ const char* ForeignScheme(const std::string& uri) {
 }
 
 bool NewWindowMayOpen(const std::string& uri) {
+  if (uri.empty()) return true;
   const char* scheme = g_uri_peek_scheme(uri.c_str());
   return scheme && Holds(kNewWindowSchemes, scheme);
 }

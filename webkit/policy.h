@@ -26,8 +26,8 @@ inline std::string TextOf(const char* text) { return text ? text : ""; }
 // the desktop's program for it.
 const char* ForeignScheme(const std::string& uri);
 
-// Whether a page's request for a new window may open the address in the view: a web or
-// built-in page only, as a page could not open a file or data address itself.
+// Whether a page's request for a new window may open the address: a web or built-in page, or
+// a blank one the page fills itself; a page could not open a file or data address itself.
 bool NewWindowMayOpen(const std::string& uri);
 
 // Whether the main page's response is a file to save rather than a page to show.
@@ -39,7 +39,8 @@ std::string PermissionAsked(WebKitPermissionRequest* request);
 
 void Decide(WebKitPermissionRequest* request, bool allowed);
 
-// Takes out the items that would open another window: new windows open in the same view.
+// Takes out the items that would open another window: windows open only for a page's own
+// request during the user's click or key.
 void RemoveNewWindowItems(WebKitContextMenu* menu);
 
 }  // namespace kivo

@@ -33,8 +33,10 @@ class Questions {
   void UserActed() { ++actions_; }
   // The action under way; 0 is the page's own doing.
   std::uint64_t Action() const { return actions_; }
-  // Whether a file may be saved for the action under way: once for each.
-  bool MaySave() { return std::exchange(saved_for_, actions_) != actions_; }
+  // A page may save a file, and open a window, once for each action of the user's: these
+  // use up the action's allowance, and say whether there was one.
+  bool TakeSaveAllowance() { return TakeAllowance(saved_for_); }
+  bool TakeWindowAllowance() { return TakeAllowance(window_for_); }
 
   // Asks, for the user's `action`, once the engine's signal that made the question due has
   // returned; `answered` runs with the answer unless the view has gone meanwhile. False when
@@ -49,13 +51,16 @@ class Questions {
   Gtk::Window* Parent() const { return parent_(); }
 
  private:
+  bool TakeAllowance(std::uint64_t& taken_for) { return std::exchange(taken_for, actions_) != actions_; }
+
   Prompter& prompter_;
   std::function<Gtk::Window*()> parent_;
   sigc::connection waiting_;
   bool open_ = false;
   std::uint64_t actions_ = 1;
   std::uint64_t asked_for_ = 0;  // the action the last question came from
-  std::uint64_t saved_for_ = 0;  // the action the last file saved came from
+  std::uint64_t saved_for_ = 0;   // the action the last file saved came from
+  std::uint64_t window_for_ = 0;  // the action the last window opened came from
   // Gone with this object: a box's nested loop may outlive the view that asked.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -37,6 +37,7 @@ WebKitView::WebKitView(WebEngine::State& engine, WebEngine::State::WarmView warm
       widget_(Glib::wrap(GTK_WIDGET(view_))),
       questions_(engine.prompter, [this] { return TopWindow(); }),
       finder_(view_, questions_, [this](const std::string& text) { SetStatus(text); }),
+      focus_(*widget_),
       page_dialogs_(engine.prompter, [this] { return TopWindow(); }) {
   ViewSignals::Connect(this);
   // Video calls need the camera and microphone, once the user has allowed them.
@@ -78,6 +79,13 @@ WebKitView::WebKitView(WebEngine::State& engine, WebEngine::State::WarmView warm
   ConnectPageInput(*widget_);
 }
 
+std::unique_ptr<WebKitView> WebKitView::RelatedTo(WebEngine::State& engine, WebKitWebView* opener) {
+  auto* related = WEBKIT_WEB_VIEW(g_object_ref_sink(webkit_web_view_new_with_related_view(opener)));
+  auto view = std::make_unique<WebKitView>(engine, WebEngine::State::WarmView{related, nullptr});
+  view->warm_ = false;  // its page is the opener's to load
+  return view;
+}
+
 WebKitView::~WebKitView() {
   closing_.disconnect();
   warm_load_.disconnect();
@@ -112,6 +120,34 @@ void WebKitView::MoveIn() {
 bool WebKitView::UserActed() {
   questions_.UserActed();
   return false;
+}
+
+// The address box follows the page that came in, whatever it said before (a load the user
+// stayed from names the address it was asked for, and the engine does not name it again).
+void WebKitView::PageCommitted(const std::string& uri, const std::string& original) {
+  if (going_) focus_.UserLoadCommitted();
+  going_ = nullptr;
+  page_ = uri;
+  ++pages_shown_;
+  loading_for_ = 0;  // what the page does next is its own
+  page_dialogs_.NewPage();
+  load_.Committed(uri, original);
+  if (!uri.empty() && uri != location_) {
+    location_ = uri;
+    StatusTextChange.emit(status_);
+  }
+}
+
+void WebKitView::LoadFailed(const std::string& uri, const std::string& reason) {
+  focus_.Forget();
+  load_.Failed(uri, reason);
+}
+
+void WebKitView::BecameDownload() {
+  focus_.Forget();
+  going_ = nullptr;  // no page comes
+  page_dialogs_.UserStays();
+  load_.EndedAsSaid();
 }
 
 // Going elsewhere is an action of the user's, and it ends the page's dialogs; a load of the
@@ -174,6 +210,7 @@ void WebKitView::Navigate(const std::string& address) {
     });
     return;
   }
+  focus_.UserLoadStarted();
   Load([this, uri = *uri] { webkit_web_view_load_uri(view_, uri.c_str()); });
 }
 
@@ -188,11 +225,13 @@ void WebKitView::GoForward() {
 }
 
 void WebKitView::GoHome() {
+  focus_.UserLoadStarted();
   Commanded([](WebKitWebView* view) { webkit_web_view_load_uri(view, kBlankPage); });
 }
 
 void WebKitView::Stop() {
   Leaving();
+  focus_.Forget();
   load_.Stopping(webkit_web_view_is_loading(view_));
   webkit_web_view_stop_loading(view_);
 }
@@ -312,12 +351,23 @@ void WebKitView::AskPermission(WebKitPermissionRequest* request) {
   if (!asking) Decide(request, false);
 }
 
+// A page opens a window only for something the user did, one for each: a page cannot open
+// windows by itself, nor a stack of them for one click.
+GtkWidget* WebKitView::OpenPageWindow(const NavigationRequest& request) {
+  if (!request.user_gesture || !NewWindowMayOpen(request.uri) || !questions_.TakeWindowAllowance()) {
+    SetStatus("The page tried to open a window; it was blocked.");
+    return nullptr;
+  }
+  PageWindow& window = engine_.page_windows.Open(RelatedTo(engine_, view_));
+  return GTK_WIDGET(window.EngineView());
+}
+
 // A file is saved only for something the user did, one for each: a page cannot put up save
 // dialog after dialog by itself.
 void WebKitView::DownloadStarted(Download& download) {
   if (download.View() != view_) return;
   download.StatusChange.connect(sigc::mem_fun(*this, &WebKitView::SetStatus));
-  if (!questions_.MaySave()) download.Refuse("the page asked for it by itself");
+  if (!questions_.TakeSaveAllowance()) download.Refuse("the page asked for it by itself");
 }
 
 }  // namespace kivo

@@ -12,6 +12,8 @@
 #include "webkit/load_state.h"
 #include "webkit/page_commands.h"
 #include "webkit/page_dialogs.h"
+#include "webkit/page_focus.h"
+#include "webkit/policy.h"
 #include "webkit/questions.h"
 
 namespace kivo {
@@ -28,6 +30,9 @@ class WebKitView : public WebView, public sigc::trackable {
   // `warm`, when given, is the engine's warm view, which this one takes over with its page.
   WebKitView(WebEngine::State& engine, WebEngine::State::WarmView warm);
   ~WebKitView() override;
+  // A view for the window the page of `opener` asks for, related to it as the engine needs
+  // for the two pages to talk.
+  static std::unique_ptr<WebKitView> RelatedTo(WebEngine::State& engine, WebKitWebView* opener);
 
   Gtk::Widget& widget() override { return *widget_; }
   Gtk::Widget& area() override { return area_; }
@@ -52,6 +57,10 @@ class WebKitView : public WebView, public sigc::trackable {
 
   void MoveIn();
   bool UserActed();
+  // The engine's news of the main page's load.
+  void PageCommitted(const std::string& uri, const std::string& original);
+  void LoadFailed(const std::string& uri, const std::string& reason);
+  void BecameDownload();
   // The user takes the view elsewhere.
   void Leaving();
   void Commanded(void (*load)(WebKitWebView*));
@@ -65,6 +74,8 @@ class WebKitView : public WebView, public sigc::trackable {
   void OpenElsewhere(const std::string& uri, const std::string& scheme);
   void AskAboutCertificate(const std::string& uri, GTlsCertificate* certificate, GTlsCertificateFlags errors);
   void AskPermission(WebKitPermissionRequest* request);
+  // The engine's widget for the new page's window, or null where none may open.
+  GtkWidget* OpenPageWindow(const NavigationRequest& request);
   void DownloadStarted(Download& download);
 
   WebEngine::State& engine_;
@@ -80,6 +91,7 @@ class WebKitView : public WebView, public sigc::trackable {
   Gtk::EventBox area_;
   Questions questions_;
   Finder finder_;
+  PageFocus focus_;
   PageDialogs page_dialogs_;
   LoadState load_;
   std::string location_;

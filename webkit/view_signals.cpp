@@ -104,26 +104,15 @@ void ViewSignals::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, WebK
   switch (event) {
     case WEBKIT_LOAD_STARTED: self->load_.Started(uri); break;
     case WEBKIT_LOAD_REDIRECTED: self->load_.Redirected(uri); break;
-    case WEBKIT_LOAD_COMMITTED:
-      self->going_ = nullptr;
-      self->page_ = uri;
-      ++self->pages_shown_;
-      self->loading_for_ = 0;  // what the page does next is its own
-      self->page_dialogs_.NewPage();
-      self->load_.Committed(uri, OriginalOfCurrent(view));
-      break;
+    case WEBKIT_LOAD_COMMITTED: self->PageCommitted(uri, OriginalOfCurrent(view)); break;
     case WEBKIT_LOAD_FINISHED: self->load_.Finished(webkit_web_view_is_loading(view)); break;
   }
 }
 
 gboolean ViewSignals::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, WebKitView* self) {
   switch (KindOfFailure(error)) {
-    case FailedLoad::Failed: self->load_.Failed(TextOf(uri), FailureReason(error)); break;
-    case FailedLoad::BecameDownload:
-      self->going_ = nullptr;  // no page comes
-      self->page_dialogs_.UserStays();
-      self->load_.EndedAsSaid();
-      break;
+    case FailedLoad::Failed: self->LoadFailed(TextOf(uri), FailureReason(error)); break;
+    case FailedLoad::BecameDownload: self->BecameDownload(); break;
     case FailedLoad::Cancelled:
     case FailedLoad::TakenOver: break;
   }
@@ -146,14 +135,10 @@ void ViewSignals::OnMouseTarget(WebKitWebView*, WebKitHitTestResult* hit, guint,
   }
 }
 
-// A page asking for a new window gets its page in this one.
-GtkWidget* ViewSignals::OnCreate(WebKitWebView* view, WebKitNavigationAction* action, WebKitView* self) {
+GtkWidget* ViewSignals::OnCreate(WebKitWebView*, WebKitNavigationAction* action, WebKitView* self) {
   const NavigationRequest request = RequestOf(action);
-  if (!LeftToOtherPrograms(self, request) && NewWindowMayOpen(request.uri)) {
-    self->commanded_load_ = request.user_gesture;
-    webkit_web_view_load_uri(view, request.uri.c_str());
-  }
-  return nullptr;
+  if (LeftToOtherPrograms(self, request)) return nullptr;
+  return self->OpenPageWindow(request);
 }
 
 gboolean ViewSignals::OnContextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,

@@ -1,0 +1,194 @@
+// Real work in web pages on the real engine: where the keyboard goes after the user's load,
+// the address box after the page's own questions, windows a page opens, a server's errors.
+// Keys come from the X server, as a user's do, through the whole toolkit and the engine.
+#include <gdk/gdkkeysyms.h>
+#include <gtest/gtest.h>
+#include <webkit2/webkit2.h>
+
+#include <string>
+#include <vector>
+
+#include "support/engine_fixture.h"
+#include "support/loopback_server.h"
+#include "support/x_keys.h"
+#include "webkit/page_window.h"
+
+namespace kivo {
+namespace {
+
+using test::kLoadTimeout;
+using test::Page;
+using test::RunUntil;
+
+using test::XKey;
+using test::XType;
+
+class PageWorkTest : public test::EngineFixture {
+ protected:
+  // The window in front with the focus in its address box, its text selected, as Ctrl+L
+  // leaves it.
+  testing::AssertionResult InAddressBox(Form1& w) {
+    w.present();
+    if (!RunUntil([&] { return w.is_active(); })) return testing::AssertionFailure() << "the window is not in front";
+    XKey(GDK_KEY_F6);
+    if (RunUntil([&] { return w.cboURL.get_entry()->has_focus(); })) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "the address box did not get the focus";
+  }
+
+  // Types an address into the address box and presses Enter.
+  testing::AssertionResult TypeAddress(Form1& w, const std::string& address) {
+    if (testing::AssertionResult ready = InAddressBox(w); !ready) return ready;
+    XType(address);
+    XKey(GDK_KEY_Return);
+    return testing::AssertionSuccess();
+  }
+
+  // The windows pages opened that show now.
+  static std::vector<PageWindow*> PageWindowsShown() {
+    std::vector<PageWindow*> shown;
+    for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+      auto* page = dynamic_cast<PageWindow*>(window);
+      if (page && page->get_visible()) shown.push_back(page);
+    }
+    return shown;
+  }
+
+  // Clicks the page's button, as ButtonPage makes it, with the window in front.
+  testing::AssertionResult ClickButton(Form1& w) {
+    w.present();
+    if (!RunUntil([&] { return w.is_active(); })) return testing::AssertionFailure() << "the window is not in front";
+    test::ClickAt(w.WebBrowser1->widget(), 60, 60);
+    return testing::AssertionSuccess();
+  }
+
+  test::LoopbackServer server{{
+      {"/login", "<html><body><form action='/welcome'><input name='user' autofocus></form></body></html>"},
+      {"/welcome", "<html><body>welcome</body></html>"},
+      {"/long", "<html><body><div style='height:20000px'>long</div><p>end</p></body></html>"},
+      {"/slow", [] {
+         Page page("<html><body>slow</body></html>");
+         page.delay_ms = 3000;
+         return page;
+       }()},
+      {"/typing", "<html><body><textarea id='t'></textarea><script>"
+                  "addEventListener('beforeunload', e => { if (document.getElementById('t').value) "
+                  "{ e.preventDefault(); e.returnValue = ''; } })</script></body></html>"},
+      {"/show", "<html><body>shown</body></html>"},
+      {"/link", "<html><body style='margin:0'><a href='/show' target='_blank' "
+                "style='display:block;width:400px;height:300px'>new window</a></body></html>"},
+      {"/opener", test::ButtonPage("window.addEventListener('message', e => document.title = e.data);"
+                                   "const w = window.open('', '_blank'); w.location.href = '/child'")},
+      {"/child", "<html><body><script>opener.postMessage('hello from ' + location.pathname, '*')</script></body></html>"},
+      {"/two-at-once", test::ButtonPage("window.open('/show'); window.open('/show')")},
+      {"/unasked", "<html><body><script>onload = () => setTimeout(() => window.open('/show'), 0)</script></body></html>"},
+  }};
+};
+
+TEST_F(PageWorkTest, AfterEnterTheKeysGoToThePageAndItsAutofocusField) {
+  Form1& w = OpenHome();
+  ASSERT_TRUE(TypeAddress(w, server.Url("/login")));
+  ASSERT_TRUE(Loaded(w, server.Url("/login")));
+  ASSERT_TRUE(RunUntil([&] { return w.WebBrowser1->widget().has_focus(); })) << "the keyboard stayed in the box";
+  // As the user sees the caret in the field: the engine puts it there once the page has drawn.
+  ASSERT_TRUE(RunUntil([&] { return Evaluate(w, "document.activeElement.name") == "user"; }));
+  XType("admin");
+  XKey(GDK_KEY_Return);
+  EXPECT_TRUE(Loaded(w, server.Url("/welcome?user=admin")));
+}
+
+TEST_F(PageWorkTest, AfterEnterEndScrollsTheLongPage) {
+  Form1& w = OpenHome();
+  ASSERT_TRUE(TypeAddress(w, server.Url("/long")));
+  ASSERT_TRUE(Loaded(w, server.Url("/long")));
+  ASSERT_TRUE(RunUntil([&] { return w.WebBrowser1->widget().has_focus(); }));
+  XKey(GDK_KEY_End);
+  EXPECT_TRUE(RunUntil([&] { return Evaluate(w, "scrollY > 10000") == "true"; }, kLoadTimeout));
+}
+
+// The user who typed on while the page was coming keeps the keyboard where it was.
+TEST_F(PageWorkTest, TypingAgainWhileThePageComesKeepsTheKeyboardInTheBox) {
+  Form1& w = OpenHome();
+  ASSERT_TRUE(TypeAddress(w, server.Url("/slow")));
+  ASSERT_TRUE(RunUntil([&] { return w.Text1.get_text().find("Opening page") == 0; }));
+  XKey(GDK_KEY_End);
+  ASSERT_TRUE(Loaded(w, server.Url("/slow")));
+  test::RunFor(200);
+  EXPECT_TRUE(w.cboURL.get_entry()->has_focus());
+}
+
+TEST_F(PageWorkTest, EscapeInTheAddressBoxStopsTheLoad) {
+  Form1& w = OpenHome();
+  ASSERT_TRUE(TypeAddress(w, server.Url("/slow")));
+  ASSERT_TRUE(RunUntil([&] { return w.Text1.get_text().find("Opening page") == 0; }));
+  XKey(GDK_KEY_Escape);
+  EXPECT_TRUE(Says(w, "Stopped"));
+  EXPECT_TRUE(ProgressAtStart(w));
+}
+
+// Stay puts the box back at the page shown; the same address again, then Leave, shows the new
+// page, and the box names it although the engine named that address already.
+TEST_F(PageWorkTest, AfterStayThenLeaveTheBoxNamesThePageThatCameIn) {
+  Form1& w = OpenHome();
+  Go(w, server.Url("/typing"));
+  ASSERT_TRUE(Loaded(w, server.Url("/typing")));
+  ASSERT_TRUE(RunScript(w, "document.getElementById('t').value = 'draft'"));
+  prompter.page_answers = {{false, "", false}};  // Stay
+  Go(w, server.Url("/show"));
+  ASSERT_TRUE(RunUntil([&] { return !prompter.page_dialogs.empty() && !prompter.page_dialogs.back()->open; },
+                       kLoadTimeout));
+  ASSERT_TRUE(RunUntil([&] { return w.AddressText() == server.Url("/typing"); }));
+  prompter.page_answers = {{true, "", false}};  // Leave
+  Go(w, server.Url("/show"));
+  EXPECT_TRUE(Loaded(w, server.Url("/show")));
+  EXPECT_EQ(Evaluate(w, "document.body.textContent"), "shown");
+}
+
+// A link with a target opens a window of its own; the user's page stays.
+TEST_F(PageWorkTest, ALinkToANewWindowOpensItWithItsRealAddressAbove) {
+  Form1& w = OpenHome();
+  Go(w, server.Url("/link"));
+  ASSERT_TRUE(Loaded(w, server.Url("/link")));
+  ASSERT_TRUE(ClickButton(w));
+  ASSERT_TRUE(RunUntil([&] { return PageWindowsShown().size() == 1; }, kLoadTimeout));
+  PageWindow& page = *PageWindowsShown().front();
+  EXPECT_TRUE(RunUntil([&] { return page.AddressText() == server.Url("/show"); }, kLoadTimeout)) << page.AddressText();
+  EXPECT_EQ(w.AddressText(), server.Url("/link"));
+  EXPECT_EQ(program.OpenBrowserWindows(), 1u);
+  page.close();  // its close box
+  EXPECT_TRUE(RunUntil([&] { return PageWindowsShown().empty(); }, kLoadTimeout));
+}
+
+// As a notebook server's New does: a blank window first, filled in by the opener, which the
+// new page talks back to; the page closes its window itself.
+TEST_F(PageWorkTest, APageFillsTheWindowItOpenedTalksToItAndItClosesItself) {
+  Form1& w = OpenHome();
+  Go(w, server.Url("/opener"));
+  ASSERT_TRUE(Loaded(w, server.Url("/opener")));
+  ASSERT_TRUE(ClickButton(w));
+  EXPECT_TRUE(RunUntil([&] { return Title(w) == "hello from /child"; }, kLoadTimeout)) << Title(w);
+  ASSERT_EQ(PageWindowsShown().size(), 1u);
+  PageWindow& page = *PageWindowsShown().front();
+  EXPECT_TRUE(RunUntil([&] { return page.AddressText() == server.Url("/child"); }, kLoadTimeout)) << page.AddressText();
+  webkit_web_view_evaluate_javascript(page.EngineView(), "window.close()", -1, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr);
+  EXPECT_TRUE(RunUntil([&] { return PageWindowsShown().empty(); }, kLoadTimeout));
+}
+
+TEST_F(PageWorkTest, APageOpensAtMostOneWindowForAClickAndNoneByItself) {
+  Form1& w = OpenHome();
+  Go(w, server.Url("/two-at-once"));
+  ASSERT_TRUE(Loaded(w, server.Url("/two-at-once")));
+  ASSERT_TRUE(ClickButton(w));
+  ASSERT_TRUE(RunUntil([&] { return PageWindowsShown().size() == 1; }, kLoadTimeout));
+  EXPECT_TRUE(Says(w, "The page tried to open a window; it was blocked."));
+  PageWindowsShown().front()->close();
+  ASSERT_TRUE(RunUntil([&] { return PageWindowsShown().empty(); }, kLoadTimeout));
+
+  Go(w, server.Url("/unasked"));
+  EXPECT_TRUE(Says(w, "The page tried to open a window; it was blocked."));
+  test::RunFor(300);
+  EXPECT_TRUE(PageWindowsShown().empty());
+}
+
+}  // namespace
+}  // namespace kivo
