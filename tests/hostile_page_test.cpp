@@ -40,7 +40,7 @@ class HostilePageTest : public test::EngineFixture {
          page.delay_ms = 3000;
          return page;
        }()},
-      {"/pretend", ButtonPage("window.open('" + std::string("http://") + test::LoopbackServer::kSecondHost +
+      {"/pretend", ButtonPage("location.assign('" + std::string("http://") + test::LoopbackServer::kSecondHost +
                               ":' + location.port + '/slow'); prompt('Your password, please')")},
       {"/saves", ScriptPage("setInterval(() => location = '/file.zip', 300)")},
       {"/file.zip", [] {

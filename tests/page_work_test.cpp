@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,27 @@ using test::RunUntil;
 
 using test::XKey;
 using test::XType;
+
+Page Answer(int status, std::string type, std::string disposition, std::string body) {
+  Page page(std::move(body));
+  page.status = status;
+  page.content_type = std::move(type);
+  page.disposition = std::move(disposition);
+  return page;
+}
+
+// A second of silence as a WAV file: 8 kHz, 8 bits, one channel.
+std::string SilentWav() {
+  auto little = [](std::uint32_t value, int bytes) {
+    std::string text;
+    for (int i = 0; i < bytes; ++i) text.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+    return text;
+  };
+  const std::uint32_t samples = 8000;
+  return "RIFF" + little(36 + samples, 4) + "WAVEfmt " + little(16, 4) + little(1, 2) + little(1, 2) +
+         little(8000, 4) + little(8000, 4) + little(1, 2) + little(8, 2) + "data" + little(samples, 4) +
+         std::string(samples, '\x80');
+}
 
 class PageWorkTest : public test::EngineFixture {
  protected:
@@ -80,6 +102,10 @@ class PageWorkTest : public test::EngineFixture {
                                    "const w = window.open('', '_blank'); w.location.href = '/child'")},
       {"/child", "<html><body><script>opener.postMessage('hello from ' + location.pathname, '*')</script></body></html>"},
       {"/two-at-once", test::ButtonPage("window.open('/show'); window.open('/show')")},
+      {"/err500.zip", Answer(500, "application/zip", "attachment; filename=err500.zip", "PK not a file")},
+      {"/missing", Answer(404, "text/html", "attachment; filename=missing.html",
+                          "<html><body>the server's own words</body></html>")},
+      {"/sound.wav", Answer(200, "audio/wav", "", SilentWav())},
       {"/unasked", "<html><body><script>onload = () => setTimeout(() => window.open('/show'), 0)</script></body></html>"},
   }};
 };
@@ -188,6 +214,34 @@ TEST_F(PageWorkTest, APageOpensAtMostOneWindowForAClickAndNoneByItself) {
   EXPECT_TRUE(Says(w, "The page tried to open a window; it was blocked."));
   test::RunFor(300);
   EXPECT_TRUE(PageWindowsShown().empty());
+}
+
+// A server's error answer is the server's word on the address, never a file to save.
+TEST_F(PageWorkTest, AServersErrorAnswerIsShownOrNamedNeverSaved) {
+  Form1& w = OpenHome();
+  Go(w, server.Url("/err500.zip"));
+  EXPECT_TRUE(Shows(w, server.Url("/err500.zip"),
+                    "Cannot open " + server.Url("/err500.zip") + ": the server answered 500 Internal Server Error"));
+  EXPECT_TRUE(RunUntil([&] { return Title(w) == "Cannot open the page"; }));
+  EXPECT_TRUE(ProgressAtStart(w));
+
+  Go(w, server.Url("/missing"));
+  EXPECT_TRUE(Loaded(w, server.Url("/missing")));
+  EXPECT_EQ(Evaluate(w, "document.body.textContent"), "the server's own words");
+  EXPECT_TRUE(prompter.asked.empty()) << prompter.asked.front().text;
+}
+
+// The engine shows no page of its own for a WAV file, but plays it in a media element.
+TEST_F(PageWorkTest, ASoundFileTheEngineOnlyPlaysInAnElementOpensInThePlayer) {
+  Form1& w = OpenHome();
+  Go(w, server.Url("/sound.wav"));
+  ASSERT_TRUE(Loaded(w, server.Url("/sound.wav")));
+  EXPECT_TRUE(RunUntil([&] {
+    return Evaluate(w, "(a => a ? a.readyState >= 1 && !a.error : false)(document.querySelector('audio'))") == "true";
+  }, kLoadTimeout));
+  EXPECT_EQ(Title(w), "sound.wav");
+  EXPECT_TRUE(prompter.asked.empty());
+  EXPECT_TRUE(ProgressAtStart(w));
 }
 
 }  // namespace

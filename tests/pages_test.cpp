@@ -19,8 +19,8 @@ TEST(Pages, EachFailureIsReadForWhatItIs) {
       {"the engine cancelled it", WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED, FailedLoad::Cancelled},
       // A first load replaced while the network layer had it: a newer load is under way.
       {"the network layer cancelled it", G_IO_ERROR, G_IO_ERROR_CANCELLED, FailedLoad::Cancelled},
-      {"it became a download", WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE,
-       FailedLoad::BecameDownload},
+      {"let go for a download", WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE,
+       FailedLoad::LetGo},
       {"the media viewer took it", WEBKIT_PLUGIN_ERROR, WEBKIT_PLUGIN_ERROR_WILL_HANDLE_LOAD, FailedLoad::TakenOver},
       {"refused", G_IO_ERROR, G_IO_ERROR_CONNECTION_REFUSED, FailedLoad::Failed},
       {"a restricted port", WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT, FailedLoad::Failed},
@@ -46,6 +46,14 @@ TEST(Pages, LongTextsKeepTheirStartAndEnd) {
   EXPECT_LT(page.size(), 5000u);
   EXPECT_EQ(page.find("<script>"), std::string::npos);
   EXPECT_NE(page.find("a &lt;b&gt; reason"), std::string::npos);
+}
+
+TEST(Pages, ThePlayerNamesItsFileAndHoldsNothingOfTheAddressButText) {
+  const std::string page = PlayerPage("http://example.invalid/a/song.wav?\"><script>alert(1)</script>", false);
+  EXPECT_EQ(page.find("<script>"), std::string::npos);
+  EXPECT_NE(page.find("<audio controls"), std::string::npos);
+  EXPECT_NE(page.find("src=\"http://example.invalid/a/song.wav?&quot;&gt;&lt;script&gt;"), std::string::npos);
+  EXPECT_NE(PlayerPage("http://example.invalid/film.webm", true).find("<title>film.webm</title>"), std::string::npos);
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ FailedLoad KindOfFailure(const GError* error) {
     return FailedLoad::Cancelled;
   }
   if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) {
-    return FailedLoad::BecameDownload;
+    return FailedLoad::LetGo;
   }
   if (g_error_matches(error, WEBKIT_PLUGIN_ERROR, WEBKIT_PLUGIN_ERROR_WILL_HANDLE_LOAD)) return FailedLoad::TakenOver;
   return FailedLoad::Failed;
@@ -142,15 +142,33 @@ std::string Readable(const std::string& text, std::size_t limit) {
   return valid.substr(0, limit - end) + "\u2026" + valid.substr(valid.size() - end);
 }
 
-std::string ErrorPage(const std::string& address, const std::string& reason) {
-  g_autoptr(GBytes) bytes =
-      g_resources_lookup_data("/org/kivo/browser/pages/error.html", G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+namespace {
+
+// A built-in page from the resources, its marks filled in.
+std::string BuiltInPage(const char* path, std::initializer_list<std::pair<std::string_view, std::string>> values) {
+  g_autoptr(GBytes) bytes = g_resources_lookup_data(path, G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
   gsize size = 0;
   const char* data = bytes ? static_cast<const char*>(g_bytes_get_data(bytes, &size)) : "";
-  auto escaped = [](const std::string& text) {
-    return std::string(Glib::Markup::escape_text(Readable(text, kErrorPageAddressLength)));
-  };
-  return Fill(std::string_view(data, size), {{"@ADDRESS@", escaped(address)}, {"@REASON@", escaped(reason)}});
+  return Fill(std::string_view(data, size), values);
+}
+
+std::string Escaped(const std::string& text) { return Glib::Markup::escape_text(text); }
+
+}  // namespace
+
+std::string ErrorPage(const std::string& address, const std::string& reason) {
+  return BuiltInPage("/org/kivo/browser/pages/error.html",
+                     {{"@ADDRESS@", Escaped(Readable(address, kErrorPageAddressLength))},
+                      {"@REASON@", Escaped(Readable(reason, kErrorPageAddressLength))}});
+}
+
+// The player names the file by the last part of its address.
+std::string PlayerPage(const std::string& address, bool video) {
+  g_autofree char* name = g_path_get_basename(address.c_str());
+  return BuiltInPage("/org/kivo/browser/pages/player.html",
+                     {{"@NAME@", Escaped(Readable(name, kErrorPageAddressLength))},
+                      {"@ELEMENT@", video ? "video" : "audio"},
+                      {"@ADDRESS@", Escaped(address)}});
 }
 
 }  // namespace kivo

@@ -15,7 +15,7 @@ void ServeBuiltInPage(WebKitURISchemeRequest* request, gpointer);
 enum class FailedLoad {
   Failed,          // a failure the user is told about
   Cancelled,       // a newer load or Stop replaced it
-  BecameDownload,  // the page shown stays; the download reports itself
+  LetGo,           // let go for a decision of the view's: a download, or a page of ours instead
   TakenOver,       // the engine's own viewer shows it (sound and video files)
 };
 FailedLoad KindOfFailure(const GError* error);
@@ -31,5 +31,7 @@ std::string Readable(const std::string& text, std::size_t limit);
 
 // The built-in error page for an address that could not be opened.
 std::string ErrorPage(const std::string& address, const std::string& reason);
+// The built-in player for a sound or video file the engine plays only in a media element.
+std::string PlayerPage(const std::string& address, bool video);
 
 }  // namespace kivo

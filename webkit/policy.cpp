@@ -60,10 +60,41 @@ bool NewWindowMayOpen(const std::string& uri) {
   return scheme && Holds(kNewWindowSchemes, scheme);
 }
 
-bool IsDownload(WebKitResponsePolicyDecision* decision) {
-  if (!webkit_response_policy_decision_is_main_frame_main_resource(decision)) return false;
-  return IsAttachment(webkit_response_policy_decision_get_response(decision)) ||
-         !webkit_response_policy_decision_is_mime_type_supported(decision);
+// A main page's answer with an error status is the server's word on the address, never a
+// file: the engine shows the server's page where it can.
+ResponseUse UseOf(WebKitResponsePolicyDecision* decision) {
+  if (!webkit_response_policy_decision_is_main_frame_main_resource(decision)) return ResponseUse::Engine;
+  WebKitURIResponse* response = webkit_response_policy_decision_get_response(decision);
+  const bool shown = webkit_response_policy_decision_is_mime_type_supported(decision);
+  if (webkit_uri_response_get_status_code(response) >= SOUP_STATUS_BAD_REQUEST) {
+    return shown ? ResponseUse::Show : ResponseUse::ErrorAnswer;
+  }
+  if (IsAttachment(response)) return ResponseUse::Save;
+  if (shown) return ResponseUse::Engine;
+  const std::string type = TextOf(webkit_uri_response_get_mime_type(response));
+  return type.starts_with("audio/") || type.starts_with("video/") ? ResponseUse::Media : ResponseUse::Save;
+}
+
+std::string AnswerReason(WebKitURIResponse* response) {
+  const guint status = webkit_uri_response_get_status_code(response);
+  const char* phrase = soup_status_get_phrase(status);
+  std::string reason = "the server answered " + std::to_string(status);
+  // libsoup names the standard answers; others it calls "Unknown Error".
+  if (phrase && g_strcmp0(phrase, "Unknown Error") != 0) reason += std::string(" ") + phrase;
+  return reason;
+}
+
+std::string MediaCheckScript(const std::string& mime_type) {
+  // The engine names a WAV file audio/wave, which its media element knows as audio/wav.
+  constexpr std::array<std::string_view, 3> kWav{"audio/wave", "audio/x-wav", "audio/vnd.wave"};
+  const std::string type = Holds(kWav, mime_type) ? "audio/wav" : mime_type;
+  // A type is a token, a slash and a token; anything else could not be a type.
+  const bool token = std::all_of(type.begin(), type.end(), [](char c) {
+    return g_ascii_isalnum(c) || std::string_view("/.+-_").find(c) != std::string_view::npos;
+  });
+  if (!token) return "''";
+  const char* element = type.starts_with("video/") ? "video" : "audio";
+  return std::string("document.createElement('") + element + "').canPlayType('" + type + "')";
 }
 
 std::string PermissionAsked(WebKitPermissionRequest* request) {

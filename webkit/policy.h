@@ -30,8 +30,20 @@ const char* ForeignScheme(const std::string& uri);
 // a blank one the page fills itself; a page could not open a file or data address itself.
 bool NewWindowMayOpen(const std::string& uri);
 
-// Whether the main page's response is a file to save rather than a page to show.
-bool IsDownload(WebKitResponsePolicyDecision* decision);
+// What becomes of the main page's response.
+enum class ResponseUse {
+  Engine,       // the engine shows it as it always does
+  Show,         // a server's error page, shown though it calls itself an attachment
+  Save,         // a file to save
+  ErrorAnswer,  // a server's error answer the engine cannot show: the load fails, naming it
+  Media,        // sound or video the engine shows no page for: a player, if the engine plays it
+};
+ResponseUse UseOf(WebKitResponsePolicyDecision* decision);
+// The server's error answer in words: "the server answered 500 Internal Server Error".
+std::string AnswerReason(WebKitURIResponse* response);
+// A script that asks a media element whether the engine plays a response of `mime_type`:
+// its value is empty when it does not.
+std::string MediaCheckScript(const std::string& mime_type);
 
 // What a page asks to be allowed, as the question to its user puts it ("know your location"),
 // or empty for what is always refused (reading the clipboard, among others).

@@ -87,6 +87,8 @@ std::unique_ptr<WebKitView> WebKitView::RelatedTo(WebEngine::State& engine, WebK
 }
 
 WebKitView::~WebKitView() {
+  g_cancellable_cancel(checks_);
+  g_object_unref(checks_);
   closing_.disconnect();
   warm_load_.disconnect();
   moving_in_.disconnect();
@@ -143,11 +145,55 @@ void WebKitView::LoadFailed(const std::string& uri, const std::string& reason) {
   load_.Failed(uri, reason);
 }
 
+void WebKitView::LoadLetGo() {
+  if (auto instead = std::exchange(instead_, nullptr)) return instead();
+  BecameDownload();
+}
+
 void WebKitView::BecameDownload() {
   focus_.Forget();
   going_ = nullptr;  // no page comes
   page_dialogs_.UserStays();
   load_.EndedAsSaid();
+}
+
+// A response the engine shows no page for ends in a page of ours once the engine has let go
+// of its load: the error page naming a server's error answer, or a player.
+gboolean WebKitView::DecideResponse(WebKitResponsePolicyDecision* decision) {
+  auto* policy = WEBKIT_POLICY_DECISION(decision);
+  WebKitURIResponse* response = webkit_response_policy_decision_get_response(decision);
+  switch (UseOf(decision)) {
+    case ResponseUse::Engine: return FALSE;
+    case ResponseUse::Show: webkit_policy_decision_use(policy); break;
+    case ResponseUse::Save: webkit_policy_decision_download(policy); break;
+    case ResponseUse::ErrorAnswer:
+      instead_ = [this, uri = TextOf(webkit_uri_response_get_uri(response)), reason = AnswerReason(response)] {
+        LoadFailed(uri, reason);
+      };
+      webkit_policy_decision_ignore(policy);
+      break;
+    case ResponseUse::Media: PlayIfPlayable(decision); break;
+  }
+  return TRUE;
+}
+
+// The decision waits for the engine's media element to say whether it plays the type.
+void WebKitView::PlayIfPlayable(WebKitResponsePolicyDecision* decision) {
+  WebKitURIResponse* response = webkit_response_policy_decision_get_response(decision);
+  const std::string type = TextOf(webkit_uri_response_get_mime_type(response));
+  auto* check = new MediaCheck{this, WEBKIT_POLICY_DECISION(g_object_ref(decision)),
+                               TextOf(webkit_uri_response_get_uri(response)), type.starts_with("video/")};
+  // In a world of its own, out of the page's scripts' reach.
+  webkit_web_view_evaluate_javascript(view_, MediaCheckScript(type).c_str(), -1, "kivo-media-check", nullptr,
+                                      checks_, ViewSignals::OnMediaChecked, check);
+}
+
+void WebKitView::MediaChecked(WebKitPolicyDecision* decision, const std::string& uri, bool video, bool playable) {
+  if (!playable) return webkit_policy_decision_download(decision);
+  instead_ = [this, uri, video] {
+    webkit_web_view_load_alternate_html(view_, PlayerPage(uri, video).c_str(), uri.c_str(), nullptr);
+  };
+  webkit_policy_decision_ignore(decision);
 }
 
 // Going elsewhere is an action of the user's, and it ends the page's dialogs; a load of the

@@ -20,6 +20,14 @@ namespace kivo {
 
 struct ViewSignals;
 
+// A media check under way: the decision it holds, and for which address.
+struct MediaCheck {
+  WebKitView* view;
+  WebKitPolicyDecision* decision;
+  std::string uri;
+  bool video;
+};
+
 // A web view of the engine: owns its WebKitWebView and hands the engine's signals to the
 // parts that decide about them.
 class WebKitView : public WebView, public sigc::trackable {
@@ -55,12 +63,26 @@ class WebKitView : public WebView, public sigc::trackable {
  private:
   friend struct ViewSignals;
 
+// A media check under way: the decision it holds, and for which address.
+struct MediaCheck {
+  WebKitView* view;
+  WebKitPolicyDecision* decision;
+  std::string uri;
+  bool video;
+};
+
   void MoveIn();
   bool UserActed();
   // The engine's news of the main page's load.
   void PageCommitted(const std::string& uri, const std::string& original);
   void LoadFailed(const std::string& uri, const std::string& reason);
+  // The engine let go of the main page's load, for a download or for a decision of ours.
+  void LoadLetGo();
   void BecameDownload();
+  gboolean DecideResponse(WebKitResponsePolicyDecision* decision);
+  // Sound or video the engine plays in a player page, else it is saved.
+  void PlayIfPlayable(WebKitResponsePolicyDecision* decision);
+  void MediaChecked(WebKitPolicyDecision* decision, const std::string& uri, bool video, bool playable);
   // The user takes the view elsewhere.
   void Leaving();
   void Commanded(void (*load)(WebKitWebView*));
@@ -103,6 +125,9 @@ class WebKitView : public WebView, public sigc::trackable {
   std::uint64_t loading_for_ = 0;  // the user's action the load under way serves, or 0
   sigc::connection closing_;       // the window waits for the page to let it go
   std::function<void()> going_;    // the user's load, until its page is in or it has failed
+  // What comes in place of a main page's load we let go (an error page, a player).
+  std::function<void()> instead_;
+  GCancellable* checks_ = g_cancellable_new();  // questions to the page that outlive no view
   sigc::connection ending_page_;   // the page's process is about to be ended
   bool ended_for_user_ = false;    // ... and has been, for the user's sake
 };

@@ -73,10 +73,8 @@ gboolean ViewSignals::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decis
       self->loading_for_ = self->questions_.Action();
     }
     self->load_.Navigating(request.uri, request.sends_form);
-  } else if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE &&
-             IsDownload(WEBKIT_RESPONSE_POLICY_DECISION(decision))) {
-    webkit_policy_decision_download(decision);
-    return TRUE;
+  } else if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    return self->DecideResponse(WEBKIT_RESPONSE_POLICY_DECISION(decision));
   }
   return FALSE;  // WebKit decides as it always does
 }
@@ -112,7 +110,7 @@ void ViewSignals::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, WebK
 gboolean ViewSignals::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, WebKitView* self) {
   switch (KindOfFailure(error)) {
     case FailedLoad::Failed: self->LoadFailed(TextOf(uri), FailureReason(error)); break;
-    case FailedLoad::BecameDownload: self->BecameDownload(); break;
+    case FailedLoad::LetGo: self->LoadLetGo(); break;
     case FailedLoad::Cancelled:
     case FailedLoad::TakenOver: break;
   }
@@ -186,6 +184,19 @@ gboolean ViewSignals::OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog,
 // The page's own window.close() closes nothing: only the window's own close is let through.
 void ViewSignals::OnClose(WebKitWebView*, WebKitView* self) {
   if (self->closing_.connected()) self->AllowClose();
+}
+
+void ViewSignals::OnMediaChecked(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<MediaCheck> check(static_cast<MediaCheck*>(data));
+  g_autoptr(GError) error = nullptr;
+  JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+  g_autofree char* answer = value ? jsc_value_to_string(value) : nullptr;
+  if (value) g_object_unref(value);
+  // Cancelled as the view went.
+  if (!g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+    check->view->MediaChecked(check->decision, check->uri, check->video, answer && *answer);
+  }
+  g_object_unref(check->decision);
 }
 
 }  // namespace kivo

@@ -52,7 +52,7 @@ struct LoopbackServer::Impl {
           soup_message_headers_get_one(soup_server_message_get_request_headers(message), "Cookie");
       body = "<html><head><title>" + std::string(cookie ? cookie : "none") + "</title></head><body></body></html>";
     }
-    soup_server_message_set_status(message, 200, nullptr);
+    soup_server_message_set_status(message, page.status, nullptr);
     soup_server_message_set_response(message, page.content_type.c_str(), SOUP_MEMORY_COPY, body.data(), body.size());
   }
 

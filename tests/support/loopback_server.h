@@ -15,6 +15,7 @@ struct Page {
 
   std::string body;
   std::string content_type = "text/html";
+  int status = 200;
   std::string disposition;  // the Content-Disposition header, if any
   std::string redirect;     // a path to send the browser on to, instead of the body
   int delay_ms = 0;         // answers only after this long
