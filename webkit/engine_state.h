@@ -1,17 +1,15 @@
 #pragma once
 
-// What the engine's parts share: the web context, the warm view, the downloads and the
-// user's decisions about untrusted certificates.
+// What the engine's parts share: the web context, the warm view, the downloads, the user's
+// decisions about sites and the windows pages opened.
 #include <webkit2/webkit2.h>
 
 #include <chrono>
-#include <map>
-#include <set>
-#include <string>
 
 #include "webkit/downloads.h"
 #include "webkit/engine.h"
 #include "webkit/page_window.h"
+#include "webkit/site_decisions.h"
 
 namespace kivo {
 
@@ -37,12 +35,7 @@ struct WebEngine::State {
   std::chrono::milliseconds warm_view_lifetime;
   guint warm_view_timeout = 0;
   Downloads downloads;
-  // Hosts whose untrusted certificate the user refused while the program runs. One the user
-  // allowed is the context's to remember.
-  std::set<std::string> certificates_refused;
-  // What the user allowed or refused each site (location, notifications...) while the
-  // program runs; never stored.
-  std::map<std::pair<std::string, std::string>, bool> permissions;
+  SiteDecisions sites{context};
   // Last, so that they go first: their views need the rest.
   PageWindows page_windows;
 };

@@ -124,20 +124,31 @@ bool WebKitView::UserActed() {
   return false;
 }
 
+// A load the user asked for, through the window or the page, may bring one question. A
+// frame's own navigation, reported here too, takes nothing from the user's load.
+void WebKitView::Navigating(const NavigationRequest& request) {
+  if (!request.redirect && (std::exchange(commanded_load_, false) || request.user_gesture)) {
+    loading_for_ = questions_.Action();
+  }
+  load_.Navigating(request.uri, request.sends_form);
+}
+
+void WebKitView::LocationChanged(const std::string& uri) {
+  location_ = uri;
+  StatusTextChange.emit(status_);
+}
+
 // The address box follows the page that came in, whatever it said before (a load the user
 // stayed from names the address it was asked for, and the engine does not name it again).
 void WebKitView::PageCommitted(const std::string& uri, const std::string& original) {
-  if (going_) focus_.UserLoadCommitted();
-  going_ = nullptr;
+  if (user_load_) focus_.UserLoadCommitted();
+  user_load_ = nullptr;
   page_ = uri;
   ++pages_shown_;
   loading_for_ = 0;  // what the page does next is its own
   page_dialogs_.NewPage();
   load_.Committed(uri, original);
-  if (!uri.empty() && uri != location_) {
-    location_ = uri;
-    StatusTextChange.emit(status_);
-  }
+  if (!uri.empty() && uri != location_) LocationChanged(uri);
 }
 
 void WebKitView::LoadFailed(const std::string& uri, const std::string& reason) {
@@ -152,9 +163,40 @@ void WebKitView::LoadLetGo() {
 
 void WebKitView::BecameDownload() {
   focus_.Forget();
-  going_ = nullptr;  // no page comes
+  user_load_ = nullptr;  // no page comes
   page_dialogs_.UserStays();
   load_.EndedAsSaid();
+}
+
+void WebKitView::ProcessEnded(WebKitWebProcessTerminationReason reason) {
+  page_dialogs_.ProcessEnded();
+  const bool for_user = std::exchange(ended_for_user_, false) && reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API;
+  // The user's load waited for the page that was ended: it goes on, and there is nothing to
+  // say of the page left behind.
+  if (for_user && user_load_ && !closing_.connected()) {
+    auto load = user_load_;
+    load();
+    return;
+  }
+  load_.ProcessEnded(reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT);
+  if (closing_.connected()) AllowClose();
+}
+
+// The status line names a link while the pointer is over it, and empties as it leaves.
+void WebKitView::PointerOver(const char* uri) {
+  if (uri) {
+    over_link_ = true;
+    SetStatus(uri);
+  } else if (std::exchange(over_link_, false)) {
+    SetStatus("");
+  }
+}
+
+void WebKitView::ShowPageDialog(WebKitScriptDialog* dialog) { page_dialogs_.Show(dialog, HostOf(page_)); }
+
+// A browser window's page closes nothing itself: only the window's own close is let through.
+void WebKitView::PageAsksToClose() {
+  if (closing_.connected()) AllowClose();
 }
 
 // A response the engine shows no page for ends in a page of ours once the engine has let go
@@ -198,24 +240,24 @@ void WebKitView::MediaChecked(WebKitPolicyDecision* decision, const std::string&
 
 // Going elsewhere is an action of the user's, and it ends the page's dialogs; a load of the
 // user's still under way is no longer wanted.
-void WebKitView::Leaving() {
+void WebKitView::UserGoesElsewhere() {
   questions_.UserActed();
   page_dialogs_.UserLeaves();
-  going_ = nullptr;
+  user_load_ = nullptr;
 }
 
 // Each command is the user's, and so is the load it starts.
-void WebKitView::Commanded(void (*load)(WebKitWebView*)) {
-  Leaving();
-  Load([this, load] { load(view_); });
+void WebKitView::RunUserCommand(void (*load)(WebKitWebView*)) {
+  UserGoesElsewhere();
+  StartUserLoad([this, load] { load(view_); });
 }
 
 // The load is kept until its page is in: the page being left may hold its process up and have
 // to be ended first; see EndTalkingPage.
-void WebKitView::Load(std::function<void()> load) {
+void WebKitView::StartUserLoad(std::function<void()> load) {
   commanded_load_ = true;
-  going_ = std::move(load);
-  auto start = going_;  // the engine may report the load's end, which lets go of it, at once
+  user_load_ = std::move(load);
+  auto start = user_load_;  // the engine may report the load's end, which lets go of it, at once
   start();
 }
 
@@ -242,7 +284,7 @@ void WebKitView::Navigate(const std::string& address) {
     OpenElsewhere(*uri, scheme);
     return;
   }
-  Leaving();
+  UserGoesElsewhere();
   // A warm view taken over with this very page loaded shows it already: loading it again
   // would only blank it for a moment. Its load is told as a load is, once the caller is back.
   warm_load_.disconnect();
@@ -257,26 +299,26 @@ void WebKitView::Navigate(const std::string& address) {
     return;
   }
   focus_.UserLoadStarted();
-  Load([this, uri = *uri] { webkit_web_view_load_uri(view_, uri.c_str()); });
+  StartUserLoad([this, uri = *uri] { webkit_web_view_load_uri(view_, uri.c_str()); });
 }
 
 void WebKitView::GoBack() {
   if (!webkit_web_view_can_go_back(view_)) throw WebViewRefused("There is no earlier page.");
-  Commanded(webkit_web_view_go_back);
+  RunUserCommand(webkit_web_view_go_back);
 }
 
 void WebKitView::GoForward() {
   if (!webkit_web_view_can_go_forward(view_)) throw WebViewRefused("There is no later page.");
-  Commanded(webkit_web_view_go_forward);
+  RunUserCommand(webkit_web_view_go_forward);
 }
 
 void WebKitView::GoHome() {
   focus_.UserLoadStarted();
-  Commanded([](WebKitWebView* view) { webkit_web_view_load_uri(view, kBlankPage); });
+  RunUserCommand([](WebKitWebView* view) { webkit_web_view_load_uri(view, kBlankPage); });
 }
 
 void WebKitView::Stop() {
-  Leaving();
+  UserGoesElsewhere();
   focus_.Forget();
   load_.Stopping(webkit_web_view_is_loading(view_));
   webkit_web_view_stop_loading(view_);
@@ -291,7 +333,7 @@ void WebKitView::Refresh() {
   if (load_.ProcessGone() && !location_.empty()) {
     Navigate(location_);
   } else {
-    Commanded(webkit_web_view_reload);
+    RunUserCommand(webkit_web_view_reload);
   }
 }
 
@@ -358,16 +400,16 @@ void WebKitView::AskAboutCertificate(const std::string& uri, GTlsCertificate* ce
   const std::string reason = "the " + problem;
   std::shared_ptr<GTlsCertificate> held(G_TLS_CERTIFICATE(g_object_ref(certificate)), g_object_unref);
   const bool asking =
-      !engine_.certificates_refused.contains(host) &&
+      !engine_.sites.CertificateRefused(host) &&
       questions_.AskLater(
           loading_for_, "The " + problem + ". Someone may be pretending to be this site. Open it anyway?",
           MessageIcon::Warning, [this, uri, host, reason, held](Answer answer) {
             if (answer != Answer::Yes) {
-              engine_.certificates_refused.insert(host);
+              engine_.sites.RefuseCertificate(host);
               load_.Failed(uri, reason);
               return;
             }
-            webkit_web_context_allow_tls_certificate_for_host(engine_.context, held.get(), host.c_str());
+            engine_.sites.AllowCertificate(held.get(), host);
             webkit_web_view_load_uri(view_, uri.c_str());
           });
   if (asking) {
@@ -384,14 +426,13 @@ void WebKitView::AskPermission(WebKitPermissionRequest* request) {
   const std::string asked = PermissionAsked(request);
   const std::string site = HostOf(page_);
   if (asked.empty() || site.empty()) return Decide(request, false);
-  const auto known = engine_.permissions.find({site, asked});
-  if (known != engine_.permissions.end()) return Decide(request, known->second);
+  if (const std::optional<bool> known = engine_.sites.Permission(site, asked)) return Decide(request, *known);
   std::shared_ptr<WebKitPermissionRequest> held(WEBKIT_PERMISSION_REQUEST(g_object_ref(request)), g_object_unref);
   const bool asking = questions_.AskForPage(
       "Let " + site + " " + asked + "?", MessageIcon::Warning,
       [this, held, site, asked, page = pages_shown_](Answer answer) {
         if (pages_shown_ != page) return Decide(held.get(), false);
-        engine_.permissions[{site, asked}] = answer == Answer::Yes;
+        engine_.sites.Answered(site, asked, answer == Answer::Yes);
         Decide(held.get(), answer == Answer::Yes);
       });
   if (!asking) Decide(request, false);

@@ -74,19 +74,27 @@ struct MediaCheck {
   void MoveIn();
   bool UserActed();
   // The engine's news of the main page's load.
+  void Navigating(const NavigationRequest& request);
+  void LocationChanged(const std::string& uri);
   void PageCommitted(const std::string& uri, const std::string& original);
   void LoadFailed(const std::string& uri, const std::string& reason);
   // The engine let go of the main page's load, for a download or for a decision of ours.
   void LoadLetGo();
   void BecameDownload();
+  void ProcessEnded(WebKitWebProcessTerminationReason reason);
+  // The pointer is over a link to `uri`, or over no link.
+  void PointerOver(const char* uri);
+  void ShowPageDialog(WebKitScriptDialog* dialog);
+  // The page's own window.close().
+  void PageAsksToClose();
   gboolean DecideResponse(WebKitResponsePolicyDecision* decision);
   // Sound or video the engine plays in a player page, else it is saved.
   void PlayIfPlayable(WebKitResponsePolicyDecision* decision);
   void MediaChecked(WebKitPolicyDecision* decision, const std::string& uri, bool video, bool playable);
   // The user takes the view elsewhere.
-  void Leaving();
-  void Commanded(void (*load)(WebKitWebView*));
-  void Load(std::function<void()> load);
+  void UserGoesElsewhere();
+  void RunUserCommand(void (*load)(WebKitWebView*));
+  void StartUserLoad(std::function<void()> load);
   void EndTalkingPage();
   void AllowClose();
   Gtk::Window* TopWindow();
@@ -124,7 +132,9 @@ struct MediaCheck {
   bool commanded_load_ = false;    // the next navigation is one the window asked for
   std::uint64_t loading_for_ = 0;  // the user's action the load under way serves, or 0
   sigc::connection closing_;       // the window waits for the page to let it go
-  std::function<void()> going_;    // the user's load, until its page is in or it has failed
+  // The user's pending load, kept until its page is in or it has failed: the page being left
+  // may hold its process up and have to be ended first.
+  std::function<void()> user_load_;
   // What comes in place of a main page's load we let go (an error page, a player).
   std::function<void()> instead_;
   GCancellable* checks_ = g_cancellable_new();  // questions to the page that outlive no view

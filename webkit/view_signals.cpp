@@ -44,9 +44,7 @@ gboolean ViewSignals::OnDraw(GtkWidget* widget, cairo_t* cr, gpointer) {
 void ViewSignals::OnUri(WebKitWebView* view, GParamSpec*, WebKitView* self) {
   // While a web process restarts WebKit reports no address; keep the last one known.
   const char* uri = webkit_web_view_get_uri(view);
-  if (!uri || !*uri) return;
-  self->location_ = uri;
-  self->StatusTextChange.emit(self->status_);
+  if (uri && *uri) self->LocationChanged(uri);
 }
 
 void ViewSignals::OnProgress(WebKitWebView* view, GParamSpec*, WebKitView* self) {
@@ -67,12 +65,7 @@ gboolean ViewSignals::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decis
       webkit_policy_decision_ignore(decision);
       return TRUE;
     }
-    // A load the user asked for, through the window or the page, may bring one question.
-    // A frame's own navigation, reported here too, takes nothing from the user's load.
-    if (!request.redirect && (std::exchange(self->commanded_load_, false) || request.user_gesture)) {
-      self->loading_for_ = self->questions_.Action();
-    }
-    self->load_.Navigating(request.uri, request.sends_form);
+    self->Navigating(request);
   } else if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
     return self->DecideResponse(WEBKIT_RESPONSE_POLICY_DECISION(decision));
   }
@@ -124,13 +117,7 @@ gboolean ViewSignals::OnCertificateFailed(WebKitWebView*, gchar* uri, GTlsCertif
 }
 
 void ViewSignals::OnMouseTarget(WebKitWebView*, WebKitHitTestResult* hit, guint, WebKitView* self) {
-  if (webkit_hit_test_result_context_is_link(hit)) {
-    self->over_link_ = true;
-    self->SetStatus(TextOf(webkit_hit_test_result_get_link_uri(hit)));
-  } else if (self->over_link_) {
-    self->over_link_ = false;
-    self->SetStatus("");
-  }
+  self->PointerOver(webkit_hit_test_result_context_is_link(hit) ? webkit_hit_test_result_get_link_uri(hit) : nullptr);
 }
 
 GtkWidget* ViewSignals::OnCreate(WebKitWebView*, WebKitNavigationAction* action, WebKitView* self) {
@@ -146,17 +133,7 @@ gboolean ViewSignals::OnContextMenu(WebKitWebView*, WebKitContextMenu* menu, Gdk
 }
 
 void ViewSignals::OnProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReason reason, WebKitView* self) {
-  self->page_dialogs_.ProcessEnded();
-  const bool for_user = std::exchange(self->ended_for_user_, false) && reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API;
-  // The user's load waited for the page that was ended: it goes on, and there is nothing to
-  // say of the page left behind.
-  if (for_user && self->going_ && !self->closing_.connected()) {
-    auto load = self->going_;
-    load();
-    return;
-  }
-  self->load_.ProcessEnded(reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT);
-  if (self->closing_.connected()) self->AllowClose();
+  self->ProcessEnded(reason);
 }
 
 // The engine puts the window itself in full screen and takes it out; the window shows the
@@ -177,14 +154,11 @@ gboolean ViewSignals::OnPermissionRequest(WebKitWebView*, WebKitPermissionReques
 }
 
 gboolean ViewSignals::OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, WebKitView* self) {
-  self->page_dialogs_.Show(dialog, HostOf(self->page_));
+  self->ShowPageDialog(dialog);
   return TRUE;
 }
 
-// The page's own window.close() closes nothing: only the window's own close is let through.
-void ViewSignals::OnClose(WebKitWebView*, WebKitView* self) {
-  if (self->closing_.connected()) self->AllowClose();
-}
+void ViewSignals::OnClose(WebKitWebView*, WebKitView* self) { self->PageAsksToClose(); }
 
 void ViewSignals::OnMediaChecked(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<MediaCheck> check(static_cast<MediaCheck*>(data));
