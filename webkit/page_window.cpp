@@ -35,7 +35,7 @@ PageWindow::PageWindow(PageWindows& owner, std::unique_ptr<WebKitView> view) : o
   frame_.show_all();
   set_default_size(kDefaultWidth, kDefaultHeight);
   set_position(Gtk::WIN_POS_CENTER);
-  view_->StatusTextChange.connect([this](const std::string&) { address_.set_text(view_->LocationURL()); });
+  view_->StatusTextChange.connect([this](const std::string&) { WebView_TitleChange(); });
   view_->CloseAllowed.connect([this] { owner_.Close(*this); });
   signal_delete_event().connect(sigc::mem_fun(*this, &PageWindow::Form_QueryUnload), false);
   g_signal_connect(EngineView(), "ready-to-show", G_CALLBACK(OnReadyToShow), this);
@@ -63,7 +63,7 @@ void PageWindow::WebView_ReadyToShow() {
     set_default_size(std::clamp(wanted.width, kLeastWidth, std::max(kLeastWidth, room.get_width())),
                      std::clamp(wanted.height, kLeastHeight, std::max(kLeastHeight, room.get_height())));
   }
-  address_.set_text(view_->LocationURL());
+  WebView_TitleChange();
   present();
   view_->widget().grab_focus();
 }
@@ -76,8 +76,11 @@ bool PageWindow::Form_QueryUnload(GdkEventAny*) {
 
 void PageWindow::WebView_Close() { owner_.Close(*this); }
 
+// The title bar names the page by its title, or by its address while it has none.
 void PageWindow::WebView_TitleChange() {
-  set_title(Readable(TextOf(webkit_web_view_get_title(EngineView())), kTitleLength));
+  address_.set_text(view_->LocationURL());
+  const std::string title = TextOf(webkit_web_view_get_title(EngineView()));
+  set_title(Readable(title.empty() ? view_->LocationURL() : title, kTitleLength));
 }
 
 namespace {

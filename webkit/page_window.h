@@ -35,6 +35,7 @@ class PageWindow : public Gtk::Window {
   void WebView_ReadyToShow();
   // The page's own window.close().
   void WebView_Close();
+  // The page's title or address changed.
   void WebView_TitleChange();
   bool Form_QueryUnload(GdkEventAny*);
 
