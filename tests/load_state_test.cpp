@@ -1,11 +1,14 @@
-// What the status line and the progress bar say for sequences of the engine's load events.
+// What the status line and the progress bar say for sequences of the engine's load events,
+// and when a page's own loads run away with the window.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "webkit/load_state.h"
+#include "webkit/load_watch.h"
 
 namespace kivo {
 namespace {
@@ -121,6 +124,30 @@ TEST(LoadState, RefreshKnowsAFormResultAndAnEndedProcess) {
   EXPECT_TRUE(state.ProcessGone());
   Started(kA)(state);
   EXPECT_FALSE(state.ProcessGone());
+}
+
+TEST(RunawayLoads, AHundredLoadsOfThePagesOwnWithinTenSecondsRunAway) {
+  using Clock = RunawayLoads::Clock;
+  const Clock::time_point start{};
+  const struct {
+    const char* name;
+    std::chrono::milliseconds apart;
+    bool ran_away;
+  } rows[] = {
+      {"a hundred in under ten seconds", std::chrono::milliseconds(50), true},
+      {"a hundred, one every tenth of a second and a bit", std::chrono::milliseconds(102), false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    RunawayLoads loads;
+    bool ran_away = false;
+    for (std::size_t i = 0; i < RunawayLoads::kMost; ++i) ran_away = loads.PageStarted(start + i * row.apart);
+    EXPECT_EQ(ran_away, row.ran_away);
+  }
+  RunawayLoads loads;
+  for (std::size_t i = 0; i + 1 < RunawayLoads::kMost; ++i) loads.PageStarted(start);
+  loads.UserActed();
+  EXPECT_FALSE(loads.PageStarted(start));
 }
 
 }  // namespace

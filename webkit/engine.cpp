@@ -67,6 +67,7 @@ unsigned DefaultMemoryLimit() {
 
 WebEngine::State::State(Prompter& prompter, const EngineSettings& settings)
     : prompter(prompter),
+      settings(settings),
       context(NewContext(settings)),
       warm_view_lifetime(settings.warm_view_lifetime),
       downloads(prompter) {

@@ -18,6 +18,10 @@ struct EngineSettings {
   unsigned memory_limit_mib = 0;
   // How often a page's process checks its memory use.
   std::chrono::milliseconds memory_check_interval{1000};
+  // A server that sends nothing this long in the middle of a load is said to be silent, and
+  // after the limit the load fails.
+  std::chrono::milliseconds server_silence_notice{30000};
+  std::chrono::milliseconds server_silence_limit{300000};
   // Where website data (cookies, site storage) and the cache are kept; empty for the
   // program's own folders under the XDG data and cache folders.
   std::string website_data_folder = {};

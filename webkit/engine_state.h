@@ -25,6 +25,7 @@ struct WebEngine::State {
   WarmView TakeWarmView();
 
   Prompter& prompter;
+  const EngineSettings settings;
   WebKitWebContext* context = nullptr;
   // A view loading the home page before any window asks for one, and the timeout that lets it
   // go; see Warm.

@@ -76,8 +76,14 @@ void LoadState::EndedAsSaid(const std::string& status) {
   if (!status.empty()) StatusChange.emit(status);
 }
 
-void LoadState::Stopping(bool loading) {
-  if (loading) end_status_ = "Stopped";
+void LoadState::Stopping(bool loading, const std::string& status) {
+  if (loading) end_status_ = status;
+}
+
+void LoadState::Dropped(const std::string& status) {
+  EndedAsSaid(status);
+  loading_.clear();
+  ProgressEnd.emit();
 }
 
 void LoadState::ProcessEnded(bool out_of_memory) {

@@ -31,8 +31,10 @@ class LoadState {
   void Failed(const std::string& uri, const std::string& reason);
   // The load ended as the status line already says (a download, a question the user answers).
   void EndedAsSaid(const std::string& status = {});
-  // Stop was pressed while `loading`.
-  void Stopping(bool loading);
+  // The load under way is stopped (Stop pressed, or for `status`), if `loading`.
+  void Stopping(bool loading, const std::string& status = "Stopped");
+  // The engine dropped the load without a word of its own: `status` says why.
+  void Dropped(const std::string& status);
   void ProcessEnded(bool out_of_memory);
 
   // The page shown was the answer to a form: Refresh sends it again.

@@ -63,6 +63,8 @@ WebKitView::WebKitView(WebEngine::State& engine, WebEngine::State::WarmView warm
   load_.StatusChange.connect(sigc::mem_fun(*this, &WebKitView::SetStatus));
   load_.ProgressEnd.connect([this] { ProgressChange.emit(-1, kProgressScale); });
   load_.ErrorPageDue.connect(sigc::mem_fun(*this, &WebKitView::ShowErrorPage));
+  silence_.Silent.connect(sigc::mem_fun(*this, &WebKitView::ServerSilent));
+  silence_.GaveUp.connect(sigc::mem_fun(*this, &WebKitView::ServerGaveUp));
   engine_.downloads.Started.connect(sigc::mem_fun(*this, &WebKitView::DownloadStarted));
   page_dialogs_.KeptTalking.connect(sigc::mem_fun(*this, &WebKitView::EndTalkingPage));
   // The load the user stayed from never starts, and the engine says nothing of its end. It
@@ -119,19 +121,64 @@ void WebKitView::MoveIn() {
   if (window && window->get_focus() == widget_) widget_->grab_focus();
 }
 
+// What the page did before the user acted counts no more.
 bool WebKitView::UserActed() {
   questions_.UserActed();
+  runaway_.UserActed();
+  ran_away_ = false;
   return false;
 }
 
 // A load the user asked for, through the window or the page, may bring one question. A
 // frame's own navigation, reported here too, takes nothing from the user's load.
-void WebKitView::Navigating(const NavigationRequest& request) {
-  if (!request.redirect && (std::exchange(commanded_load_, false) || request.user_gesture)) {
+// A page that was stopped running away loads nothing more by itself.
+bool WebKitView::Navigating(const NavigationRequest& request) {
+  const bool commanded = std::exchange(commanded_load_, false);
+  if (commanded) window_asked_ = request.uri;
+  navigating_ = request.uri;
+  if (!request.redirect && (commanded || request.user_gesture)) {
     loading_for_ = questions_.Action();
+  } else if (ran_away_ && loading_for_ == 0) {
+    return false;
   }
   load_.Navigating(request.uri, request.sends_form);
+  return true;
 }
+
+// The engine drops a page's own load of a data address without a word; and a page that goes
+// from address to address by itself is stopped, or it holds the window for good. The view
+// still names the page being left as the load starts: the navigation names where it goes.
+void WebKitView::LoadStarted(const std::string& uri) {
+  load_.Started(uri);
+  if (loading_for_ != 0) return;
+  if (g_strcmp0(g_uri_peek_scheme(navigating_.c_str()), "data") == 0 && navigating_ != window_asked_) {
+    load_.Dropped("The page asked for an address the browser does not open from web pages: " + navigating_);
+  } else if (runaway_.PageStarted(RunawayLoads::Clock::now())) {
+    ran_away_ = true;
+    // Not from inside the engine's report of the load's start, which would go on regardless.
+    Glib::signal_idle().connect_once(sigc::mem_fun(*this, &WebKitView::StopRunaway));
+  }
+}
+
+void WebKitView::StopRunaway() {
+  load_.Stopping(webkit_web_view_is_loading(view_), "The page was stopped: it went from address to address by itself.");
+  webkit_web_view_stop_loading(view_);
+}
+
+void WebKitView::LoadNews() {
+  if (webkit_web_view_is_loading(view_)) {
+    silence_.Heard();
+  } else {
+    silence_.Ended();
+  }
+}
+
+void WebKitView::ServerSilent() {
+  SetStatus("Waiting for " + HostOf(TextOf(webkit_web_view_get_uri(view_))) + ": the server is not answering...");
+}
+
+// The error page in the address's place ends the load the server left hanging.
+void WebKitView::ServerGaveUp() { LoadFailed(TextOf(webkit_web_view_get_uri(view_)), "the server stopped answering"); }
 
 void WebKitView::LocationChanged(const std::string& uri) {
   location_ = uri;
@@ -241,7 +288,7 @@ void WebKitView::MediaChecked(WebKitPolicyDecision* decision, const std::string&
 // Going elsewhere is an action of the user's, and it ends the page's dialogs; a load of the
 // user's still under way is no longer wanted.
 void WebKitView::UserGoesElsewhere() {
-  questions_.UserActed();
+  UserActed();
   page_dialogs_.UserLeaves();
   user_load_ = nullptr;
 }

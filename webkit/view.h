@@ -10,6 +10,7 @@
 #include "web/web_view.h"
 #include "webkit/engine_state.h"
 #include "webkit/load_state.h"
+#include "webkit/load_watch.h"
 #include "webkit/page_commands.h"
 #include "webkit/page_dialogs.h"
 #include "webkit/page_focus.h"
@@ -74,7 +75,14 @@ struct MediaCheck {
   void MoveIn();
   bool UserActed();
   // The engine's news of the main page's load.
-  void Navigating(const NavigationRequest& request);
+  // Whether the navigation may go on.
+  bool Navigating(const NavigationRequest& request);
+  void LoadStarted(const std::string& uri);
+  void StopRunaway();
+  // The engine said something of the main page's load.
+  void LoadNews();
+  void ServerSilent();
+  void ServerGaveUp();
   void LocationChanged(const std::string& uri);
   void PageCommitted(const std::string& uri, const std::string& original);
   void LoadFailed(const std::string& uri, const std::string& reason);
@@ -138,6 +146,11 @@ struct MediaCheck {
   // What comes in place of a main page's load we let go (an error page, a player).
   std::function<void()> instead_;
   GCancellable* checks_ = g_cancellable_new();  // questions to the page that outlive no view
+  SilenceWatch silence_{engine_.settings.server_silence_notice, engine_.settings.server_silence_limit};
+  RunawayLoads runaway_;
+  bool ran_away_ = false;  // the page was stopped going from address to address by itself
+  std::string window_asked_;  // the address of the last navigation the window asked for
+  std::string navigating_;    // ... and of the last navigation of any kind
   sigc::connection ending_page_;   // the page's process is about to be ended
   bool ended_for_user_ = false;    // ... and has been, for the user's sake
 };

@@ -12,6 +12,7 @@ void ViewSignals::Connect(WebKitView* self) {
   WebKitWebView* view = self->view_;
   g_signal_connect(view, "notify::uri", G_CALLBACK(OnUri), self);
   g_signal_connect(view, "notify::estimated-load-progress", G_CALLBACK(OnProgress), self);
+  g_signal_connect(view, "notify::is-loading", G_CALLBACK(OnLoading), self);
   g_signal_connect(view, "load-changed", G_CALLBACK(OnLoadChanged), self);
   g_signal_connect(view, "load-failed", G_CALLBACK(OnLoadFailed), self);
   g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(OnCertificateFailed), self);
@@ -47,7 +48,10 @@ void ViewSignals::OnUri(WebKitWebView* view, GParamSpec*, WebKitView* self) {
   if (uri && *uri) self->LocationChanged(uri);
 }
 
+void ViewSignals::OnLoading(WebKitWebView*, GParamSpec*, WebKitView* self) { self->LoadNews(); }
+
 void ViewSignals::OnProgress(WebKitWebView* view, GParamSpec*, WebKitView* self) {
+  self->LoadNews();
   // WebKit sets the progress to full once a load has ended, also a stopped or failed one:
   // the bar shows its start value then.
   if (!webkit_web_view_is_loading(view)) return;
@@ -65,7 +69,10 @@ gboolean ViewSignals::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decis
       webkit_policy_decision_ignore(decision);
       return TRUE;
     }
-    self->Navigating(request);
+    if (!self->Navigating(request)) {
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
   } else if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
     return self->DecideResponse(WEBKIT_RESPONSE_POLICY_DECISION(decision));
   }
@@ -93,11 +100,12 @@ std::string OriginalOfCurrent(WebKitWebView* view) {
 void ViewSignals::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, WebKitView* self) {
   const std::string uri = TextOf(webkit_web_view_get_uri(view));
   switch (event) {
-    case WEBKIT_LOAD_STARTED: self->load_.Started(uri); break;
+    case WEBKIT_LOAD_STARTED: self->LoadStarted(uri); break;
     case WEBKIT_LOAD_REDIRECTED: self->load_.Redirected(uri); break;
     case WEBKIT_LOAD_COMMITTED: self->PageCommitted(uri, OriginalOfCurrent(view)); break;
     case WEBKIT_LOAD_FINISHED: self->load_.Finished(webkit_web_view_is_loading(view)); break;
   }
+  self->LoadNews();
 }
 
 gboolean ViewSignals::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, WebKitView* self) {

@@ -14,6 +14,7 @@ struct ViewSignals {
   static void Connect(WebKitView* self);
   static gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer);
   static void OnUri(WebKitWebView* view, GParamSpec*, WebKitView* self);
+  static void OnLoading(WebKitWebView*, GParamSpec*, WebKitView* self);
   static void OnProgress(WebKitWebView* view, GParamSpec*, WebKitView* self);
   static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                  WebKitView* self);

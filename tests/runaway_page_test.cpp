@@ -1,0 +1,77 @@
+// Pages that would leave the browser saying nothing true for good: addresses it does not open
+// for them, servers that stop answering, scripts that go from address to address by
+// themselves. Each road ends with a status line that says what happened.
+#include <gtest/gtest.h>
+#include <webkit2/webkit2.h>
+
+#include <chrono>
+#include <string>
+
+#include "support/engine_fixture.h"
+#include "support/loopback_server.h"
+
+namespace kivo {
+namespace {
+
+using test::kLoadTimeout;
+using test::Page;
+using test::RunUntil;
+
+std::string ScriptPage(const std::string& script) {
+  return "<html><body>script<script>" + script + "</script></body></html>";
+}
+
+class RunawayPageTest : public test::EngineFixture {
+ protected:
+  test::LoopbackServer server{{
+      {"/to-data", ScriptPage("setTimeout(() => location = 'data:text/html,<p>hi</p>', 100)")},
+      {"/hop", ScriptPage("location.replace('/hop?' + (Number(location.search.slice(1)) + 1))")},
+      {"/two", "<html><body>two</body></html>"},
+      {"/silent", [] {
+         Page page("");
+         page.raw = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 1000\r\n\r\n<html><body>";
+         page.stalls = true;
+         return page;
+       }()},
+  }};
+};
+
+TEST_F(RunawayPageTest, APagesOwnTripToADataAddressSaysTheBrowserDoesNotOpenIt) {
+  Form1& w = OpenHome();
+  Go(w, server.Url("/to-data"));
+  EXPECT_TRUE(Says(w, "The page asked for an address the browser does not open from web pages: "
+                      "data:text/html,<p>hi</p>"));
+  EXPECT_TRUE(ProgressAtStart(w));
+  EXPECT_EQ(w.AddressText(), server.Url("/to-data"));
+  // The user's own data address still opens.
+  Go(w, "data:text/html,typed");
+  EXPECT_TRUE(Loaded(w, "data:text/html,typed"));
+}
+
+TEST_F(RunawayPageTest, APageGoingFromAddressToAddressByItselfIsStoppedTillTheUserActs) {
+  Form1& w = OpenHome();
+  Go(w, server.Url("/hop"));
+  ASSERT_TRUE(Says(w, "The page was stopped: it went from address to address by itself."));
+  EXPECT_TRUE(ProgressAtStart(w));
+  const std::string stopped_at = w.AddressText();
+  test::RunFor(500);
+  EXPECT_EQ(w.AddressText(), stopped_at);
+  Go(w, server.Url("/two"));
+  EXPECT_TRUE(Loaded(w, server.Url("/two")));
+}
+
+TEST_F(RunawayPageTest, ASilentServerIsSaidToBeAndItsLoadFailsInTheEnd) {
+  WebEngine patient(prompter, Separate({.server_silence_notice = std::chrono::milliseconds(500),
+                                        .server_silence_limit = std::chrono::milliseconds(2000)}));
+  Program program(ProgramSetup{[&] { return patient.MakeView(); }, prompter, folder / "Favorites", {}});
+  Form1& w = program.OpenPrimaryWindow();
+  ASSERT_TRUE(Loaded(w, "kivo:home"));
+  Go(w, server.Url("/silent"));
+  EXPECT_TRUE(Says(w, "Waiting for 127.0.0.1: the server is not answering..."));
+  EXPECT_TRUE(Shows(w, server.Url("/silent"), "Cannot open " + server.Url("/silent") + ": the server stopped answering"));
+  EXPECT_TRUE(RunUntil([&] { return Title(w) == "Cannot open the page"; }));
+  EXPECT_TRUE(ProgressAtStart(w));
+}
+
+}  // namespace
+}  // namespace kivo
