@@ -112,7 +112,7 @@ TEST_F(HostilePageTest, AHugeAddressFailsAtOnceAndShowsShortened) {
 // the road.
 TEST_F(HostilePageTest, GoingElsewhereEndsALoopOfAlerts) {
   Form1& w = OpenHome();
-  const std::string ended = "The page stopped working. Press Refresh.";
+  const std::string ended = "The page was not answering and was stopped. Press Refresh.";
   // A loop that would end after a while, and one that never does: either holds its process up
   // until the process is ended.
   const struct {

@@ -37,7 +37,7 @@ Step Stopping() {
   return [](LoadState& s) { s.Stopping(true); };
 }
 Step ProcessEnded() {
-  return [](LoadState& s) { s.ProcessEnded(false); };
+  return [](LoadState& s) { s.ProcessEnded(LoadState::ProcessEnd::Crashed); };
 }
 
 std::vector<Step> Redirects(int count, const std::string& uri) {

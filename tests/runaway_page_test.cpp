@@ -27,6 +27,9 @@ class RunawayPageTest : public test::EngineFixture {
       {"/to-data", ScriptPage("setTimeout(() => location = 'data:text/html,<p>hi</p>', 100)")},
       {"/hop", ScriptPage("location.replace('/hop?' + (Number(location.search.slice(1)) + 1))")},
       {"/two", "<html><body>two</body></html>"},
+      // Busy for a minute once it is in, and while it loads.
+      {"/busy", ScriptPage("setTimeout(() => { const end = Date.now() + 60000; while (Date.now() < end) {} }, 100)")},
+      {"/busy-loading", ScriptPage("{ const end = Date.now() + 60000; while (Date.now() < end) {} }")},
       {"/silent", [] {
          Page page("");
          page.raw = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 1000\r\n\r\n<html><body>";
@@ -58,6 +61,27 @@ TEST_F(RunawayPageTest, APageGoingFromAddressToAddressByItselfIsStoppedTillTheUs
   EXPECT_EQ(w.AddressText(), stopped_at);
   Go(w, server.Url("/two"));
   EXPECT_TRUE(Loaded(w, server.Url("/two")));
+}
+
+// A page's script that keeps its process busy would hold the window for good: the process is
+// ended when it does not answer the user's typed address or Stop.
+TEST_F(RunawayPageTest, ABusyPageDoesNotKeepTheUserFromGoingElsewhereOrStopping) {
+  WebEngine quick(prompter, Separate({.unanswered_wait = std::chrono::milliseconds(500)}));
+  Program program(ProgramSetup{[&] { return quick.MakeView(); }, prompter, folder / "Favorites", {}});
+  Form1& w = program.OpenPrimaryWindow();
+  ASSERT_TRUE(Loaded(w, "kivo:home"));
+  Go(w, server.Url("/busy"));
+  ASSERT_TRUE(Loaded(w, server.Url("/busy")));
+  test::RunFor(300);
+  Go(w, server.Url("/two"));
+  EXPECT_TRUE(Loaded(w, server.Url("/two")));
+
+  Go(w, server.Url("/busy-loading"));
+  ASSERT_TRUE(RunUntil([&] { return w.Text1.get_text().find("Opening page") == 0; }));
+  test::RunFor(300);
+  w.Command3.clicked();  // Stop
+  EXPECT_TRUE(Says(w, "The page was not answering and was stopped. Press Refresh."));
+  EXPECT_TRUE(ProgressAtStart(w));
 }
 
 TEST_F(RunawayPageTest, ASilentServerIsSaidToBeAndItsLoadFailsInTheEnd) {

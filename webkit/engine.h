@@ -18,6 +18,9 @@ struct EngineSettings {
   unsigned memory_limit_mib = 0;
   // How often a page's process checks its memory use.
   std::chrono::milliseconds memory_check_interval{1000};
+  // How long a page's process may leave the user's Stop or typed address unanswered before it
+  // is ended, so that a busy script cannot hold the window.
+  std::chrono::milliseconds unanswered_wait{3000};
   // A server that sends nothing this long in the middle of a load is said to be silent, and
   // after the limit the load fails.
   std::chrono::milliseconds server_silence_notice{30000};

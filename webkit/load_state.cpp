@@ -86,10 +86,13 @@ void LoadState::Dropped(const std::string& status) {
   ProgressEnd.emit();
 }
 
-void LoadState::ProcessEnded(bool out_of_memory) {
+void LoadState::ProcessEnded(ProcessEnd why) {
   process_ended_ = true;
-  EndedAsSaid(out_of_memory ? "The page used too much memory and was stopped. Press Refresh."
-                            : "The page stopped working. Press Refresh.");
+  switch (why) {
+    case ProcessEnd::Crashed: EndedAsSaid("The page stopped working. Press Refresh."); break;
+    case ProcessEnd::OutOfMemory: EndedAsSaid("The page used too much memory and was stopped. Press Refresh."); break;
+    case ProcessEnd::NotAnswering: EndedAsSaid("The page was not answering and was stopped. Press Refresh."); break;
+  }
   ProgressEnd.emit();
 }
 

@@ -35,7 +35,9 @@ class LoadState {
   void Stopping(bool loading, const std::string& status = "Stopped");
   // The engine dropped the load without a word of its own: `status` says why.
   void Dropped(const std::string& status);
-  void ProcessEnded(bool out_of_memory);
+  // Why a page's process ended.
+  enum class ProcessEnd { Crashed, OutOfMemory, NotAnswering };
+  void ProcessEnded(ProcessEnd why);
 
   // The page shown was the answer to a form: Refresh sends it again.
   bool PageFromForm() const { return page_from_form_; }

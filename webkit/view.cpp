@@ -66,7 +66,7 @@ WebKitView::WebKitView(WebEngine::State& engine, WebEngine::State::WarmView warm
   silence_.Silent.connect(sigc::mem_fun(*this, &WebKitView::ServerSilent));
   silence_.GaveUp.connect(sigc::mem_fun(*this, &WebKitView::ServerGaveUp));
   engine_.downloads.Started.connect(sigc::mem_fun(*this, &WebKitView::DownloadStarted));
-  page_dialogs_.KeptTalking.connect(sigc::mem_fun(*this, &WebKitView::EndTalkingPage));
+  page_dialogs_.KeptTalking.connect(sigc::mem_fun(*this, &WebKitView::EndPageForUser));
   // The load the user stayed from never starts, and the engine says nothing of its end. It
   // names the address it was asked for even so: the address box goes back to the page shown.
   page_dialogs_.Stayed.connect([this] {
@@ -89,6 +89,7 @@ std::unique_ptr<WebKitView> WebKitView::RelatedTo(WebEngine::State& engine, WebK
 }
 
 WebKitView::~WebKitView() {
+  answer_wait_.disconnect();
   g_cancellable_cancel(checks_);
   g_object_unref(checks_);
   closing_.disconnect();
@@ -225,7 +226,10 @@ void WebKitView::ProcessEnded(WebKitWebProcessTerminationReason reason) {
     load();
     return;
   }
-  load_.ProcessEnded(reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT);
+  using End = LoadState::ProcessEnd;
+  load_.ProcessEnded(for_user ? End::NotAnswering
+                     : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? End::OutOfMemory
+                                                                           : End::Crashed);
   if (closing_.connected()) AllowClose();
 }
 
@@ -300,7 +304,7 @@ void WebKitView::RunUserCommand(void (*load)(WebKitWebView*)) {
 }
 
 // The load is kept until its page is in: the page being left may hold its process up and have
-// to be ended first; see EndTalkingPage.
+// to be ended first; see EndPageForUser.
 void WebKitView::StartUserLoad(std::function<void()> load) {
   commanded_load_ = true;
   user_load_ = std::move(load);
@@ -308,10 +312,10 @@ void WebKitView::StartUserLoad(std::function<void()> load) {
   start();
 }
 
-// A page whose script goes on putting up dialog after dialog once the user has gone elsewhere
-// holds its process up, and the engine never gets to what the user asked for, nor to Stop: the
-// page's process is ended, and the user's load goes on in a new one.
-void WebKitView::EndTalkingPage() {
+// A page whose script is busy for good, or goes on putting up dialog after dialog once the user
+// has gone elsewhere, holds its process up, and the engine never gets to what the user asked
+// for, nor to Stop: the page's process is ended, and the user's load goes on in a new one.
+void WebKitView::EndPageForUser() {
   if (ending_page_.connected()) return;
   const std::uint64_t page = pages_shown_;
   ending_page_ = Glib::signal_idle().connect([this, page] {
@@ -321,6 +325,20 @@ void WebKitView::EndTalkingPage() {
     webkit_web_view_terminate_web_process(view_);
     return false;
   });
+}
+
+void WebKitView::ExpectAnswer() {
+  const std::uint64_t ping = ++pings_;
+  webkit_web_view_evaluate_javascript(view_, "0", -1, "kivo-ping", nullptr, checks_, ViewSignals::OnPingAnswered,
+                                      new Ping{this, ping});
+  answer_wait_.disconnect();
+  // The page left behind is ended, never the page the user's load brought in meanwhile.
+  answer_wait_ = Glib::signal_timeout().connect(
+      [this, ping, page = pages_shown_] {
+        if (answered_ < ping && pages_shown_ == page) EndPageForUser();
+        return false;
+      },
+      static_cast<unsigned>(engine_.settings.unanswered_wait.count()));
 }
 
 void WebKitView::Navigate(const std::string& address) {
@@ -346,6 +364,7 @@ void WebKitView::Navigate(const std::string& address) {
     return;
   }
   focus_.UserLoadStarted();
+  ExpectAnswer();
   StartUserLoad([this, uri = *uri] { webkit_web_view_load_uri(view_, uri.c_str()); });
 }
 
@@ -368,6 +387,7 @@ void WebKitView::Stop() {
   UserGoesElsewhere();
   focus_.Forget();
   load_.Stopping(webkit_web_view_is_loading(view_));
+  ExpectAnswer();
   webkit_web_view_stop_loading(view_);
 }
 

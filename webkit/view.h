@@ -4,6 +4,7 @@
 #include <sigc++/trackable.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -20,6 +21,12 @@
 namespace kivo {
 
 struct ViewSignals;
+
+// A question to the page's process, to see that it answers.
+struct Ping {
+  WebKitView* view;
+  std::uint64_t number;
+};
 
 // A media check under way: the decision it holds, and for which address.
 struct MediaCheck {
@@ -64,6 +71,12 @@ class WebKitView : public WebView, public sigc::trackable {
  private:
   friend struct ViewSignals;
 
+// A question to the page's process, to see that it answers.
+struct Ping {
+  WebKitView* view;
+  std::uint64_t number;
+};
+
 // A media check under way: the decision it holds, and for which address.
 struct MediaCheck {
   WebKitView* view;
@@ -103,7 +116,10 @@ struct MediaCheck {
   void UserGoesElsewhere();
   void RunUserCommand(void (*load)(WebKitWebView*));
   void StartUserLoad(std::function<void()> load);
-  void EndTalkingPage();
+  void EndPageForUser();
+  // The page's process must answer the user's Stop or load in a while; see EndPageForUser.
+  void ExpectAnswer();
+  void PageAnswered(std::uint64_t ping) { answered_ = std::max(answered_, ping); }
   void AllowClose();
   Gtk::Window* TopWindow();
   void SetStatus(const std::string& text);
@@ -151,6 +167,8 @@ struct MediaCheck {
   bool ran_away_ = false;  // the page was stopped going from address to address by itself
   std::string window_asked_;  // the address of the last navigation the window asked for
   std::string navigating_;    // ... and of the last navigation of any kind
+  std::uint64_t pings_ = 0, answered_ = 0;  // the pings sent and the last one answered
+  sigc::connection answer_wait_;
   sigc::connection ending_page_;   // the page's process is about to be ended
   bool ended_for_user_ = false;    // ... and has been, for the user's sake
 };

@@ -168,6 +168,14 @@ gboolean ViewSignals::OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog,
 
 void ViewSignals::OnClose(WebKitWebView*, WebKitView* self) { self->PageAsksToClose(); }
 
+void ViewSignals::OnPingAnswered(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<Ping> ping(static_cast<Ping*>(data));
+  g_autoptr(GError) error = nullptr;
+  JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+  if (value) g_object_unref(value);
+  if (!g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) ping->view->PageAnswered(ping->number);
+}
+
 void ViewSignals::OnMediaChecked(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<MediaCheck> check(static_cast<MediaCheck*>(data));
   g_autoptr(GError) error = nullptr;

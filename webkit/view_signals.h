@@ -32,6 +32,8 @@ struct ViewSignals {
   static gboolean OnPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request, WebKitView* self);
   static gboolean OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, WebKitView* self);
   static void OnClose(WebKitWebView*, WebKitView* self);
+  // The page's process answered a ping.
+  static void OnPingAnswered(GObject* source, GAsyncResult* result, gpointer ping);
   // The engine's media element said whether it plays a response's type.
   static void OnMediaChecked(GObject* source, GAsyncResult* result, gpointer check);
 };
