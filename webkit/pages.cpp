@@ -142,6 +142,30 @@ std::string Readable(const std::string& text, std::size_t limit) {
   return valid.substr(0, limit - end) + "\u2026" + valid.substr(valid.size() - end);
 }
 
+std::string Cut(std::string_view text, std::size_t characters, std::size_t lines) {
+  std::string kept;
+  std::size_t count = 0, breaks = 0;
+  for (std::size_t at = 0; at < text.size(); ++count) {
+    if (count == characters) return kept + "\u2026";
+    const gunichar c = g_utf8_get_char_validated(text.data() + at, static_cast<gssize>(text.size() - at));
+    if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) {
+      kept += "\ufffd";  // a byte that is no character, shown as such
+      ++at;
+      continue;
+    }
+    const std::size_t next = static_cast<std::size_t>(g_utf8_next_char(text.data() + at) - text.data());
+    // A text display breaks lines at each of these; "\r\n" is one break.
+    const bool breaks_line = c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029;
+    if (breaks_line && !(c == '\n' && at > 0 && text[at - 1] == '\r') && ++breaks == lines) {
+      const std::size_t rest = text.compare(next, 1, "\n") == 0 && c == '\r' ? next + 1 : next;
+      return rest < text.size() ? kept + "\u2026" : kept;
+    }
+    kept.append(text.substr(at, next - at));
+    at = next;
+  }
+  return kept;
+}
+
 std::string ErrorPage(const std::string& address, const std::string& reason) {
   g_autoptr(GBytes) bytes =
       g_resources_lookup_data("/org/kivo/browser/pages/error.html", G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
