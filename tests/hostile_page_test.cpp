@@ -88,6 +88,15 @@ class HostilePageTest : public test::EngineFixture {
       {"/huge-prompt", ScriptPage("document.title = prompt('Your name?', 'B'.repeat(5 << 20)).length")},
       {"/huge-title", ScriptPage("document.title = 'T'.repeat(10 << 20)")},
       {"/long-title", ScriptPage("document.title = 'line\\n'.repeat(100000)")},
+      {"/link-home", "<html><head><title>web page</title></head><body style='margin:0'><a href='kivo:home' "
+                     "style='display:block;width:400px;height:300px'>home</a></body></html>"},
+      {"/script-home", ButtonPage("location = 'kivo:home'")},
+      {"/timer-home", ScriptPage("setTimeout(() => location = 'kivo:home', 300)")},
+      {"/window-home", ButtonPage("window.open('kivo:home')")},
+      {"/back-home", ButtonPage("history.back()")},
+      {"/frame-home", "<html><body><iframe src='kivo:home'></iframe><img src='kivo:logo'></body></html>"},
+      {"/frame-words", "<html><body><iframe src='/words'></iframe></body></html>"},
+      {"/words", "<html><body>Get going</body></html>"},
       {"/long-name", [] {
          Page page("bytes");
          page.content_type = "application/zip";
@@ -282,6 +291,84 @@ TEST_F(HostilePageTest, AHugeDownloadNameIsShortenedToWhatTheFolderTakes) {
       << w.Text1.get_text().substr(0, 300);
   EXPECT_EQ(suggested, std::string(251, 'n') + ".zip");
   EXPECT_EQ(downloads.Read(suggested), "bytes");
+}
+
+// Each way a page has to take the user to a built-in page, with one behind it in the history.
+TEST_F(HostilePageTest, WebPagesCannotOpenTheBuiltInPages) {
+  Form1& w = OpenHome();
+  const std::string refused = "The page asked for kivo:home, an address the browser does not open from web pages";
+  const struct {
+    const char* name;
+    const char* path;
+    bool click;
+  } rows[] = {
+      {"a link the user clicks", "/link-home", true},
+      {"a script the user sets off", "/script-home", true},
+      {"a script of the page's own", "/timer-home", false},
+      {"a new window", "/window-home", true},
+      {"the page's history", "/back-home", true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Go(w, "kivo:home");
+    ASSERT_TRUE(Loaded(w, "kivo:home"));
+    Go(w, server.Url(row.path));
+    if (row.click) {
+      ASSERT_TRUE(Loaded(w, server.Url(row.path)));
+      ClickPage(w);
+    }
+    EXPECT_TRUE(Shows(w, server.Url(row.path), refused));
+    EXPECT_NE(Title(w), "Kivo Browser");
+  }
+}
+
+// What a frame shows, found as the user finds a text; the built-in page's picture, which the
+// engine has in its memory from the homepage, is not handed to the web page either.
+TEST_F(HostilePageTest, AFrameOfABuiltInPageStaysEmpty) {
+  Form1& w = OpenHome();
+  const struct {
+    const char* name;
+    const char* path;
+    const char* found;
+  } rows[] = {
+      {"a web page", "/frame-words", "1 match for Get going"},
+      {"the homepage", "/frame-home", "Get going not found"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Go(w, server.Url(row.path));
+    ASSERT_TRUE(Loaded(w, server.Url(row.path)));
+    prompter.inputs = {"Get going"};
+    w.WebBrowser1->Find();
+    EXPECT_TRUE(Says(w, row.found));
+  }
+  ASSERT_TRUE(RunUntil([&] { return Evaluate(w, "document.images[0].complete") == "true"; }));
+  EXPECT_EQ(Evaluate(w, "document.images[0].naturalWidth"), "0");
+}
+
+// The start, the address box, bolto, Back and Refresh.
+TEST_F(HostilePageTest, TheBrowsersOwnCommandsOpenTheBuiltInPages) {
+  Form1& w = OpenHome();
+  const struct {
+    const char* name;
+    std::function<void()> command;
+  } rows[] = {
+      {"the address box", [&] { Go(w, "kivo:home"); }},
+      {"bolto", [&] { w.Command10.clicked(); }},
+      {"Back", [&] { w.Command1.clicked(); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Go(w, server.Url("/two"));
+    ASSERT_TRUE(Loaded(w, server.Url("/two")));
+    row.command();
+    ASSERT_TRUE(Loaded(w, "kivo:home"));
+    EXPECT_TRUE(RunUntil([&] { return Title(w) == "Kivo Browser"; })) << Title(w);
+    ASSERT_TRUE(RunUntil([&] { return Evaluate(w, "document.images[0].complete") == "true"; }));
+    EXPECT_EQ(Evaluate(w, "document.images[0].naturalWidth"), "128");
+    w.Command6.clicked();
+    EXPECT_TRUE(Loaded(w, "kivo:home"));
+  }
 }
 
 // The real dialogs, as the user sees them: a page's text is cut before the toolkit lays it out,

@@ -10,8 +10,16 @@
 
 namespace kivo {
 
-// Serves the "kivo" scheme's pages from the program's resources.
+// Serves the "kivo" scheme's pages from the program's resources, to the browser itself and to
+// the built-in pages only.
 void ServeBuiltInPage(WebKitURISchemeRequest* request, gpointer);
+
+// Whether going to `uri` in the view is a web page's way to a built-in page: only the
+// browser's own commands and the built-in pages themselves open those. The view names the
+// address the browser asked for as soon as it asks, and the page shown while a page asks.
+bool KeptFromWebPages(WebKitWebView* view, const std::string& uri);
+// What the status line says when a page asked for an address it may not open.
+std::string AskedForBuiltInPage(const std::string& uri);
 
 // How a load the engine reports as failed really ended.
 enum class FailedLoad {

@@ -67,6 +67,11 @@ gboolean ViewSignals::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decis
       webkit_policy_decision_ignore(decision);
       return TRUE;
     }
+    if (KeptFromWebPages(self->view_, request.uri)) {
+      webkit_policy_decision_ignore(decision);
+      self->SetStatus(AskedForBuiltInPage(request.uri));
+      return TRUE;
+    }
     // A load the user asked for, through the window or the page, may bring one question.
     // A frame's own navigation, reported here too, takes nothing from the user's load.
     if (!request.redirect && (std::exchange(self->commanded_load_, false) || request.user_gesture)) {
@@ -149,7 +154,9 @@ void ViewSignals::OnMouseTarget(WebKitWebView*, WebKitHitTestResult* hit, guint,
 // A page asking for a new window gets its page in this one.
 GtkWidget* ViewSignals::OnCreate(WebKitWebView* view, WebKitNavigationAction* action, WebKitView* self) {
   const NavigationRequest request = RequestOf(action);
-  if (!LeftToOtherPrograms(self, request) && NewWindowMayOpen(request.uri)) {
+  if (KeptFromWebPages(view, request.uri)) {
+    self->SetStatus(AskedForBuiltInPage(request.uri));
+  } else if (!LeftToOtherPrograms(self, request) && NewWindowMayOpen(request.uri)) {
     self->commanded_load_ = request.user_gesture;
     webkit_web_view_load_uri(view, request.uri.c_str());
   }
