@@ -64,7 +64,7 @@ void ServeBuiltInPage(WebKitURISchemeRequest* request, gpointer) {
   // A frame, a picture or a script of a web page's: it gets nothing.
   if (!view || !IsBuiltIn(webkit_web_view_get_uri(view))) {
     g_autoptr(GError) error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED,
-                                                  "Built-in pages are not opened from web pages");
+                                                  "the browser does not open its own pages from web pages");
     webkit_uri_scheme_request_finish_error(request, error);
     return;
   }
@@ -187,7 +187,9 @@ std::string Cut(std::string_view text, std::size_t characters, std::size_t lines
     // A text display breaks lines at each of these; "\r\n" is one break.
     const bool breaks_line = c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029;
     if (breaks_line && !(c == '\n' && at > 0 && text[at - 1] == '\r') && ++breaks == lines) {
-      const std::size_t rest = text.compare(next, 1, "\n") == 0 && c == '\r' ? next + 1 : next;
+      // Cut at the break, with an ellipsis only where something follows it.
+      std::size_t rest = next;
+      if (c == '\r' && rest < text.size() && text[rest] == '\n') ++rest;
       return rest < text.size() ? kept + "\u2026" : kept;
     }
     kept.append(text.substr(at, next - at));
