@@ -1,9 +1,13 @@
 // Pages that try to turn the browser against its user, on the real engine.
 #include <gtest/gtest.h>
+#include <gtkmm/dialog.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/label.h>
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
 
+#include "webkit/pages.h"
 #include "support/engine_fixture.h"
 #include "support/loopback_server.h"
 #include "support/test_desktop.h"
@@ -19,6 +23,29 @@ using test::RunUntil;
 std::string ScriptPage(const std::string& script) {
   return "<html><body>script<script>" + script + "</script></body></html>";
 }
+
+// Pages' dialogs as the program shows them, on the test's display; every other box from the
+// script.
+class DesktopPageDialogs : public test::ScriptedPrompter {
+ public:
+  std::function<void()> ShowPageDialog(Gtk::Window* parent, const PageDialogRequest& request,
+                                       std::function<void(const PageDialogAnswer&)> answered) override {
+    return desktop_.ShowPageDialog(parent, request, std::move(answered));
+  }
+
+ private:
+  GtkPrompter desktop_;
+};
+
+Gtk::Dialog* ShownDialog() {
+  for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+    auto* dialog = dynamic_cast<Gtk::Dialog*>(window);
+    if (dialog && dialog->get_mapped()) return dialog;
+  }
+  return nullptr;
+}
+
+std::size_t Lines(const Glib::ustring& text) { return 1 + std::count(text.begin(), text.end(), '\n'); }
 
 class HostilePageTest : public test::EngineFixture {
  protected:
@@ -56,6 +83,20 @@ class HostilePageTest : public test::EngineFixture {
       // without a limit the test fails instead of filling the machine.
       {"/hungry", ScriptPage("const kept = []; setInterval(() => { for (let i = 0; i < 5 && kept.length < 256; i++) "
                              "kept.push(new Float64Array(1 << 20).fill(i)); }, 20)")},
+      {"/huge-alert", ScriptPage("alert('A'.repeat(1 << 20)); document.title = 'answered'")},
+      {"/long-alert", ScriptPage("alert('line\\n'.repeat(100000)); document.title = 'answered'")},
+      {"/huge-prompt", ScriptPage("document.title = prompt('Your name?', 'B'.repeat(5 << 20)).length")},
+      {"/huge-title", ScriptPage("document.title = 'T'.repeat(10 << 20)")},
+      {"/long-title", ScriptPage("document.title = 'line\\n'.repeat(100000)")},
+      {"/link-home", "<html><head><title>web page</title></head><body style='margin:0'><a href='kivo:home' "
+                     "style='display:block;width:400px;height:300px'>home</a></body></html>"},
+      {"/script-home", ButtonPage("location = 'kivo:home'")},
+      {"/timer-home", ScriptPage("setTimeout(() => location = 'kivo:home', 300)")},
+      {"/window-home", ButtonPage("window.open('kivo:home')")},
+      {"/back-home", ButtonPage("history.back()")},
+      {"/frame-home", "<html><body><iframe src='kivo:home'></iframe><img src='kivo:logo'></body></html>"},
+      {"/frame-words", "<html><body><iframe src='/words'></iframe></body></html>"},
+      {"/words", "<html><body>Get going</body></html>"},
       {"/long-name", [] {
          Page page("bytes");
          page.content_type = "application/zip";
@@ -250,6 +291,144 @@ TEST_F(HostilePageTest, AHugeDownloadNameIsShortenedToWhatTheFolderTakes) {
       << w.Text1.get_text().substr(0, 300);
   EXPECT_EQ(suggested, std::string(251, 'n') + ".zip");
   EXPECT_EQ(downloads.Read(suggested), "bytes");
+}
+
+// Each way a page has to take the user to a built-in page, with one behind it in the history.
+TEST_F(HostilePageTest, WebPagesCannotOpenTheBuiltInPages) {
+  Form1& w = OpenHome();
+  const std::string refused = "The page asked for kivo:home, an address the browser does not open from web pages";
+  const struct {
+    const char* name;
+    const char* path;
+    bool click;
+  } rows[] = {
+      {"a link the user clicks", "/link-home", true},
+      {"a script the user sets off", "/script-home", true},
+      {"a script of the page's own", "/timer-home", false},
+      {"a new window", "/window-home", true},
+      {"the page's history", "/back-home", true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Go(w, "kivo:home");
+    ASSERT_TRUE(Loaded(w, "kivo:home"));
+    Go(w, server.Url(row.path));
+    if (row.click) {
+      ASSERT_TRUE(Loaded(w, server.Url(row.path)));
+      ClickPage(w);
+    }
+    EXPECT_TRUE(Shows(w, server.Url(row.path), refused));
+    EXPECT_NE(Title(w), "Kivo Browser");
+  }
+}
+
+// What a frame shows, found as the user finds a text; the built-in page's picture, which the
+// engine has in its memory from the homepage, is not handed to the web page either.
+TEST_F(HostilePageTest, AFrameOfABuiltInPageStaysEmpty) {
+  Form1& w = OpenHome();
+  const struct {
+    const char* name;
+    const char* path;
+    const char* found;
+  } rows[] = {
+      {"a web page", "/frame-words", "1 match for Get going"},
+      {"the homepage", "/frame-home", "Get going not found"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Go(w, server.Url(row.path));
+    ASSERT_TRUE(Loaded(w, server.Url(row.path)));
+    prompter.inputs = {"Get going"};
+    w.WebBrowser1->Find();
+    EXPECT_TRUE(Says(w, row.found));
+  }
+  ASSERT_TRUE(RunUntil([&] { return Evaluate(w, "document.images[0].complete") == "true"; }));
+  EXPECT_EQ(Evaluate(w, "document.images[0].naturalWidth"), "0");
+}
+
+// The start, the address box, bolto, Back and Refresh.
+TEST_F(HostilePageTest, TheBrowsersOwnCommandsOpenTheBuiltInPages) {
+  Form1& w = OpenHome();
+  const struct {
+    const char* name;
+    std::function<void()> command;
+  } rows[] = {
+      {"the address box", [&] { Go(w, "kivo:home"); }},
+      {"bolto", [&] { w.Command10.clicked(); }},
+      {"Back", [&] { w.Command1.clicked(); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Go(w, server.Url("/two"));
+    ASSERT_TRUE(Loaded(w, server.Url("/two")));
+    row.command();
+    ASSERT_TRUE(Loaded(w, "kivo:home"));
+    EXPECT_TRUE(RunUntil([&] { return Title(w) == "Kivo Browser"; })) << Title(w);
+    ASSERT_TRUE(RunUntil([&] { return Evaluate(w, "document.images[0].complete") == "true"; }));
+    EXPECT_EQ(Evaluate(w, "document.images[0].naturalWidth"), "128");
+    w.Command6.clicked();
+    EXPECT_TRUE(Loaded(w, "kivo:home"));
+  }
+}
+
+// The real dialogs, as the user sees them: a page's text is cut before the toolkit lays it out,
+// and the window and the page answer on.
+TEST_F(HostilePageTest, HugeDialogTextsComeUpCutAndThePageGoesOn) {
+  DesktopPageDialogs desktop;
+  WebEngine shown_engine(desktop, Separate());
+  Program shown(ProgramSetup{[&] { return shown_engine.MakeView(); }, desktop, folder / "Favorites", {}});
+  Form1& w = shown.OpenPrimaryWindow();
+  ASSERT_TRUE(Loaded(w, "kivo:home"));
+  const Glib::ustring ellipsis = "\u2026";
+  const struct {
+    const char* name;
+    const char* path;
+    Glib::ustring message, default_text;  // as they start
+    bool message_cut;
+    std::size_t lines;
+    const char* title;  // the page's after the answer
+  } rows[] = {
+      {"a 1 MiB alert", "/huge-alert", "AAAA", "", true, 1, "answered"},
+      {"a 100,000-line alert", "/long-alert", "line\nline", "", true, kPageTextLines, "answered"},
+      // OK gives the page the text shown.
+      {"a 5 MiB prompt default", "/huge-prompt", "Your name?", "BBBB", false, 1, "2001"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Go(w, server.Url(row.path));
+    Gtk::Dialog* dialog = nullptr;
+    ASSERT_TRUE(RunUntil([&] { return (dialog = ShownDialog()) != nullptr; }, kLoadTimeout));
+    const Glib::ustring message = test::FindIn<Gtk::Label>(*dialog->get_content_area())->get_text();
+    EXPECT_EQ(message.substr(0, row.message.size()), row.message);
+    EXPECT_LE(message.size(), kPageTextCharacters + 1);
+    EXPECT_EQ(Lines(message), row.lines);
+    EXPECT_EQ(message.substr(message.size() - 1) == ellipsis, row.message_cut);
+    if (Gtk::Entry* entry = test::FindIn<Gtk::Entry>(*dialog->get_content_area()); !row.default_text.empty()) {
+      ASSERT_NE(entry, nullptr);
+      const Glib::ustring default_text = entry->get_text();
+      EXPECT_EQ(default_text.substr(0, row.default_text.size()), row.default_text);
+      EXPECT_EQ(default_text.size(), kPageTextCharacters + 1);
+      EXPECT_EQ(default_text.substr(default_text.size() - 1), ellipsis);
+    }
+    dialog->response(Gtk::RESPONSE_OK);
+    EXPECT_TRUE(RunUntil([&] { return Title(w) == row.title; })) << Title(w).substr(0, 100);
+    EXPECT_TRUE(Loaded(w, server.Url(row.path)));
+  }
+}
+
+// The engine keeps titles short itself; the window shows none, and goes on.
+TEST_F(HostilePageTest, AHugeTitleLeavesTheWindowAsItWas) {
+  Form1& w = OpenHome();
+  const std::string caption = w.get_title();
+  for (const char* path : {"/huge-title", "/long-title"}) {
+    SCOPED_TRACE(path);
+    Go(w, server.Url(path));
+    ASSERT_TRUE(Loaded(w, server.Url(path)));
+    EXPECT_TRUE(RunUntil([&] { return !Title(w).empty(); }));
+    EXPECT_EQ(w.get_title(), caption);
+    Go(w, server.Url("/two"));
+    EXPECT_TRUE(Loaded(w, server.Url("/two")));
+  }
 }
 
 }  // namespace

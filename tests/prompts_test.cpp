@@ -13,16 +13,7 @@
 namespace kivo {
 namespace {
 
-template <typename Widget>
-Widget* FindIn(Gtk::Widget& widget) {
-  if (auto* found = dynamic_cast<Widget*>(&widget)) return found;
-  if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
-    for (Gtk::Widget* child : container->get_children()) {
-      if (Widget* found = FindIn<Widget>(*child)) return found;
-    }
-  }
-  return nullptr;
-}
+using test::FindIn;
 
 // What the user is shown, and how the user answers.
 struct Shown {

@@ -42,8 +42,8 @@ class RunawayPageTest : public test::EngineFixture {
 TEST_F(RunawayPageTest, APagesOwnTripToADataAddressSaysTheBrowserDoesNotOpenIt) {
   Form1& w = OpenHome();
   Go(w, server.Url("/to-data"));
-  EXPECT_TRUE(Says(w, "The page asked for an address the browser does not open from web pages: "
-                      "data:text/html,<p>hi</p>"));
+  EXPECT_TRUE(Says(w, "The page asked for data:text/html,<p>hi</p>, an address the browser does not open from "
+                      "web pages"));
   EXPECT_TRUE(ProgressAtStart(w));
   EXPECT_EQ(w.AddressText(), server.Url("/to-data"));
   // The user's own data address still opens.

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "webkit/pages.h"
+
 namespace kivo {
 
 namespace {
@@ -15,6 +17,10 @@ PageDialogKind KindOf(WebKitScriptDialog* dialog) {
   }
   return PageDialogKind::Alert;
 }
+
+// A page's text as a dialog shows it: however much the page sends, the dialog lays out a few
+// thousand characters at once, and the window goes on answering.
+std::string Shown(const char* text) { return Cut(text ? text : ""); }
 
 }  // namespace
 
@@ -36,8 +42,8 @@ void PageDialogs::Show(WebKitScriptDialog* dialog, const std::string& site) {
   const bool again = kind != PageDialogKind::LeavePage && ++shown_ >= 2;
   close_ = prompter_.ShowPageDialog(
       parent_(),
-      {kind, webkit_script_dialog_get_message(dialog),
-       kind == PageDialogKind::Prompt ? webkit_script_dialog_prompt_get_default_text(dialog) : "", site, again},
+      {kind, Shown(webkit_script_dialog_get_message(dialog)),
+       kind == PageDialogKind::Prompt ? Shown(webkit_script_dialog_prompt_get_default_text(dialog)) : "", site, again},
       [this](const PageDialogAnswer& answer) { Answered(answer); });
 }
 

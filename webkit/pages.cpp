@@ -25,6 +25,13 @@ constexpr std::array<BuiltInPage, 2> kBuiltInPages{{
     {"logo", "/org/kivo/browser/icons/kivo-browser-128.png", "image/png"},
 }};
 
+constexpr const char* kBuiltInScheme = "kivo";
+
+bool IsBuiltIn(const char* uri) {
+  const char* scheme = uri ? g_uri_peek_scheme(uri) : nullptr;  // interned, lower case
+  return scheme && g_str_equal(scheme, kBuiltInScheme);
+}
+
 // How much of an address the error page shows: enough to tell one site's pages apart.
 constexpr std::size_t kErrorPageAddressLength = 300;
 
@@ -53,19 +60,42 @@ std::string Fill(std::string_view page, std::initializer_list<std::pair<std::str
 
 void ServeBuiltInPage(WebKitURISchemeRequest* request, gpointer) {
   const char* path = webkit_uri_scheme_request_get_path(request);
+  WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+  // A frame, a picture or a script of a web page's: it gets nothing.
+  if (!view || !IsBuiltIn(webkit_web_view_get_uri(view))) {
+    g_autoptr(GError) error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED,
+                                                  "the browser does not open its own pages from web pages");
+    webkit_uri_scheme_request_finish_error(request, error);
+    return;
+  }
   for (const BuiltInPage& page : kBuiltInPages) {
     if (path && page.path == path) {
       g_autoptr(GBytes) bytes = g_resources_lookup_data(page.resource, G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
       if (!bytes) break;
       g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(bytes);
-      webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(g_bytes_get_size(bytes)),
-                                       page.mime_type);
+      g_autoptr(WebKitURISchemeResponse) response =
+          webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+      webkit_uri_scheme_response_set_content_type(response, page.mime_type);
+      // Kept in the engine's memory, a built-in picture would be handed to a web page that asks
+      // for it without a word to this handler.
+      SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+      soup_message_headers_append(headers, "Cache-Control", "no-store");
+      webkit_uri_scheme_response_set_http_headers(response, headers);
+      webkit_uri_scheme_request_finish_with_response(request, response);
       return;
     }
   }
   g_autoptr(GError) error =
       g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "No built-in page \"%s\"", path ? path : "");
   webkit_uri_scheme_request_finish_error(request, error);
+}
+
+bool KeptFromWebPages(WebKitWebView* view, const std::string& uri) {
+  return IsBuiltIn(uri.c_str()) && !IsBuiltIn(webkit_web_view_get_uri(view));
+}
+
+std::string AskedForClosedAddress(const std::string& uri) {
+  return "The page asked for " + uri + ", an address the browser does not open from web pages";
 }
 
 FailedLoad KindOfFailure(const GError* error) {
@@ -140,6 +170,32 @@ std::string Readable(const std::string& text, std::size_t limit) {
   if (valid.size() <= limit) return valid;
   const std::size_t end = limit / 4;
   return valid.substr(0, limit - end) + "\u2026" + valid.substr(valid.size() - end);
+}
+
+std::string Cut(std::string_view text, std::size_t characters, std::size_t lines) {
+  std::string kept;
+  std::size_t count = 0, breaks = 0;
+  for (std::size_t at = 0; at < text.size(); ++count) {
+    if (count == characters) return kept + "\u2026";
+    const gunichar c = g_utf8_get_char_validated(text.data() + at, static_cast<gssize>(text.size() - at));
+    if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) {
+      kept += "\ufffd";  // a byte that is no character, shown as such
+      ++at;
+      continue;
+    }
+    const std::size_t next = static_cast<std::size_t>(g_utf8_next_char(text.data() + at) - text.data());
+    // A text display breaks lines at each of these; "\r\n" is one break.
+    const bool breaks_line = c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029;
+    if (breaks_line && !(c == '\n' && at > 0 && text[at - 1] == '\r') && ++breaks == lines) {
+      // Cut at the break, with an ellipsis only where something follows it.
+      std::size_t rest = next;
+      if (c == '\r' && rest < text.size() && text[rest] == '\n') ++rest;
+      return rest < text.size() ? kept + "\u2026" : kept;
+    }
+    kept.append(text.substr(at, next - at));
+    at = next;
+  }
+  return kept;
 }
 
 namespace {

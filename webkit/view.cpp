@@ -153,7 +153,7 @@ void WebKitView::LoadStarted(const std::string& uri) {
   load_.Started(uri);
   if (loading_for_ != 0) return;
   if (g_strcmp0(g_uri_peek_scheme(navigating_.c_str()), "data") == 0 && navigating_ != window_asked_) {
-    load_.Dropped("The page asked for an address the browser does not open from web pages: " + navigating_);
+    load_.Dropped(AskedForClosedAddress(navigating_));
   } else if (runaway_.PageStarted(RunawayLoads::Clock::now())) {
     ran_away_ = true;
     // Not from inside the engine's report of the load's start, which would go on regardless.

@@ -69,6 +69,11 @@ gboolean ViewSignals::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decis
       webkit_policy_decision_ignore(decision);
       return TRUE;
     }
+    if (KeptFromWebPages(self->view_, request.uri)) {
+      webkit_policy_decision_ignore(decision);
+      self->SetStatus(AskedForClosedAddress(request.uri));
+      return TRUE;
+    }
     if (!self->Navigating(request)) {
       webkit_policy_decision_ignore(decision);
       return TRUE;
@@ -128,8 +133,12 @@ void ViewSignals::OnMouseTarget(WebKitWebView*, WebKitHitTestResult* hit, guint,
   self->PointerOver(webkit_hit_test_result_context_is_link(hit) ? webkit_hit_test_result_get_link_uri(hit) : nullptr);
 }
 
-GtkWidget* ViewSignals::OnCreate(WebKitWebView*, WebKitNavigationAction* action, WebKitView* self) {
+GtkWidget* ViewSignals::OnCreate(WebKitWebView* view, WebKitNavigationAction* action, WebKitView* self) {
   const NavigationRequest request = RequestOf(action);
+  if (KeptFromWebPages(view, request.uri)) {
+    self->SetStatus(AskedForClosedAddress(request.uri));
+    return nullptr;
+  }
   if (LeftToOtherPrograms(self, request)) return nullptr;
   return self->OpenPageWindow(request);
 }

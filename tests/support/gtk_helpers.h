@@ -1,5 +1,6 @@
 #pragma once
 
+#include <gtkmm/container.h>
 #include <gtkmm/widget.h>
 #include <gtkmm/window.h>
 
@@ -15,5 +16,17 @@ void RunFor(int ms);
 void PressKey(Gtk::Window& window, unsigned keyval, Gdk::ModifierType modifiers = Gdk::ModifierType(0));
 // A click of the primary button at a point of a widget, as the user's pointer makes it.
 void ClickAt(Gtk::Widget& widget, int x, int y);
+
+// The first widget of a kind in a widget's tree, depth first, or null.
+template <typename Widget>
+Widget* FindIn(Gtk::Widget& widget) {
+  if (auto* found = dynamic_cast<Widget*>(&widget)) return found;
+  if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
+    for (Gtk::Widget* child : container->get_children()) {
+      if (Widget* found = FindIn<Widget>(*child)) return found;
+    }
+  }
+  return nullptr;
+}
 
 }  // namespace kivo::test
