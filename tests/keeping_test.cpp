@@ -11,6 +11,7 @@
 
 #include "support/engine_fixture.h"
 #include "webkit/download_window.h"
+#include "support/download_windows.h"
 #include "support/loopback_server.h"
 
 namespace kivo {
@@ -19,6 +20,7 @@ namespace {
 using test::kLoadTimeout;
 using test::Page;
 using test::RunUntil;
+using test::ShownDownload;
 
 Page Raw(std::string bytes) {
   Page page("");
@@ -59,14 +61,6 @@ const std::string kAttachmentHead =
 
 class KeepingTest : public test::EngineFixture {
  protected:
-  // The window of the download under way or just ended; null until there is one.
-  static DownloadWindow* ShownDownload() {
-    for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
-      if (auto* download = dynamic_cast<DownloadWindow*>(window); download && download->get_visible()) return download;
-    }
-    return nullptr;
-  }
-
   // Waits until a download window shows `amount`.
   testing::AssertionResult ShowsAmount(const std::string& amount) {
     if (RunUntil([&] { return ShownDownload() && ShownDownload()->Amount.get_text() == amount; }, kLoadTimeout)) {

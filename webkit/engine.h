@@ -16,7 +16,9 @@ struct EngineSettings {
   // The most memory a page's process may use before it is ended; 0 for a share of this
   // machine's memory (see DefaultMemoryLimit).
   unsigned memory_limit_mib = 0;
-  // How often a page's process checks its memory use.
+  // The same for the network process; 0 for the pages' limit.
+  unsigned network_memory_limit_mib = 0;
+  // How often the memory of the engine's processes is looked at.
   std::chrono::milliseconds memory_check_interval{1000};
   // Where website data (cookies, site storage) and the cache are kept; empty for the
   // program's own folders under the XDG data and cache folders.

@@ -11,6 +11,7 @@
 
 #include "webkit/downloads.h"
 #include "webkit/engine.h"
+#include "webkit/process_watch.h"
 
 namespace kivo {
 
@@ -26,6 +27,8 @@ struct WebEngine::State {
   WarmView TakeWarmView();
 
   Prompter& prompter;
+  // Made before the context, whose network process may start with it.
+  ProcessWatch processes;
   WebKitWebContext* context = nullptr;
   // A view loading the home page before any window asks for one, and the timeout that lets it
   // go; see Warm.
