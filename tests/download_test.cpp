@@ -16,13 +16,8 @@
 #include "support/download_windows.h"
 #include "webkit/download_window.h"
 
-namespace kivo {
+namespace kivo::test {
 namespace {
-
-using test::kLoadTimeout;
-using test::Page;
-using test::RunUntil;
-using test::ShownDownload;
 
 // The kernel's name for the engine's network process.
 constexpr const char* kNetworkProcess = "WebKitNetworkPr";
@@ -78,7 +73,7 @@ std::string LogText() {
   return text.substr(0, 4'000'000);
 }
 
-class DownloadTest : public test::EngineFixture {
+class DownloadTest : public EngineFixture {
  protected:
   static testing::AssertionResult DownloadEnded() {
     if (RunUntil([] { return ShownDownload() && !ShownDownload()->Cancel.get_visible(); }, kLoadTimeout)) {
@@ -103,11 +98,15 @@ class DownloadTest : public test::EngineFixture {
     return held;
   }
 
-  test::TempFolder downloads;
+  TempFolder downloads;
   const std::string log = LogText();
   const std::string packed = Gzipped(log);
-  test::LoopbackServer server{{
+  LoopbackServer server{{
       {"/page", "<html><body>a page</body></html>"},
+      // Takes far more memory than the limit at once, and then keeps its process busy.
+      {"/greedy", "<html><body>greedy<script>const kept = []; for (let i = 0; i < 16; i++) "
+                  "kept.push(new Uint8Array(64 << 20).fill(i + 1)); "
+                  "for (const end = Date.now() + 60000; Date.now() < end;) {}</script></body></html>"},
       {"/endless.bin", Raw(Head("keep.bin", "Content-Length: 200000000\r\n") + std::string(100000, 'e'), true)},
       {"/cut-at-chunk", Raw(Head("report.txt", "Transfer-Encoding: chunked\r\n") + Chunked(5))},
       {"/cut-in-chunk", Raw(Head("report.txt", "Transfer-Encoding: chunked\r\n") + Chunked(5, 8))},
@@ -127,7 +126,7 @@ TEST_F(DownloadTest, ADownloadWhoseNetworkServiceStopsFailsAndLeavesNothing) {
   ASSERT_TRUE(RunUntil([] { return ShownDownload() && ShownDownload()->Amount.get_text() == "100.0 KB of 200.0 MB"; },
                        kLoadTimeout));
   DownloadWindow& window = *ShownDownload();
-  const std::set<pid_t> network = test::DescendantsNamed(kNetworkProcess);
+  const std::set<pid_t> network = DescendantsNamed(kNetworkProcess);
   ASSERT_FALSE(network.empty());
   for (pid_t pid : network) kill(pid, SIGKILL);
 
@@ -192,4 +191,85 @@ TEST_F(DownloadTest, AFileADownloadReplacesGoesToTheTrash) {
 }
 
 }  // namespace
-}  // namespace kivo
+}  // namespace kivo::test
+
+namespace kivo::test {
+namespace {
+
+// A file where the desktop's Trash would keep its folder, so that nothing can go there, while
+// it lives.
+class NoTrash {
+ public:
+  NoTrash() {
+    if (std::filesystem::exists(trash_)) std::filesystem::rename(trash_, away_);
+    Glib::file_set_contents(trash_, "no Trash here");
+  }
+  ~NoTrash() {
+    std::filesystem::remove(trash_);
+    if (std::filesystem::exists(away_)) std::filesystem::rename(away_, trash_);
+  }
+  NoTrash(const NoTrash&) = delete;
+  NoTrash& operator=(const NoTrash&) = delete;
+
+ private:
+  const std::string trash_ = Glib::build_filename(Glib::get_user_data_dir(), "Trash");
+  const std::string away_ = trash_ + ".away";
+};
+
+TEST_F(DownloadTest, AFileTheTrashCannotTakeIsKeptBesideTheNewOne) {
+  Form1& w = OpenHome();
+  NoTrash no_trash;
+  downloads.Write("report.txt", "the user's report");
+  downloads.Write("report (old).txt", "an older report the user kept");
+  prompter.save_paths = {downloads / "report.txt"};
+  Go(w, server.Url("/whole"));
+  ASSERT_TRUE(DownloadEnded());
+  EXPECT_EQ(w.Text1.get_text(), "Saved report.txt");
+  EXPECT_EQ(ShownDownload()->Pace.get_text(), "Saved to " + downloads / "report.txt" +
+                                                  "\nThe Trash could not take the file it replaced: it was kept "
+                                                  "as report (old 2).txt.");
+  EXPECT_EQ(downloads.Read("report.txt"), "a new report\n");
+  EXPECT_EQ(downloads.Read("report (old 2).txt"), "the user's report");
+  EXPECT_EQ(downloads.Read("report (old).txt"), "an older report the user kept");
+  EXPECT_EQ(downloads.Entries().size(), 3u);
+}
+
+// A page's process holds its limit only between its scripts: one that is busy is ended from
+// outside all the same, and so is the network process.
+TEST_F(DownloadTest, ABusyPagePastTheMemoryLimitIsStopped) {
+  WebEngine limited(prompter,
+                    Separate({.memory_limit_mib = 500, .memory_check_interval = std::chrono::milliseconds(200)}));
+  Program small(ProgramSetup{[&] { return limited.MakeView(); }, prompter, folder / "Favorites", {}});
+  Form1& w = small.OpenPrimaryWindow();
+  ASSERT_TRUE(Loaded(w, "kivo:home"));
+  Go(w, server.Url("/greedy"));
+  ASSERT_TRUE(Says(w, "The page used too much memory and was stopped. Press Refresh."));
+  Go(w, server.Url("/page"));
+  EXPECT_TRUE(Loaded(w, server.Url("/page")));
+}
+
+// The network process takes in what a page sends whole before it goes out: a page sending
+// more than the network process's limit ends it, and the downloads under way with it.
+TEST_F(DownloadTest, ANetworkServicePastItsMemoryLimitIsStoppedAndItsDownloadsFail) {
+  WebEngine limited(prompter, Separate({.memory_limit_mib = 3000,
+                                        .network_memory_limit_mib = 200,
+                                        .memory_check_interval = std::chrono::milliseconds(200)}));
+  Program small(ProgramSetup{[&] { return limited.MakeView(); }, prompter, folder / "Favorites", {}});
+  Form1& w = small.OpenPrimaryWindow();
+  ASSERT_TRUE(Loaded(w, "kivo:home"));
+  Go(w, server.Url("/page"));
+  ASSERT_TRUE(Loaded(w, server.Url("/page")));
+  prompter.save_paths = {downloads / "keep.bin"};
+  Go(w, server.Url("/endless.bin"));
+  ASSERT_TRUE(RunUntil([] { return ShownDownload() && ShownDownload()->Amount.get_text() == "100.0 KB of 200.0 MB"; },
+                       kLoadTimeout));
+  ASSERT_TRUE(RunScript(w, "fetch('/sink', {method: 'POST', body: new Uint8Array(400 << 20).fill(7)}); 1"));
+  EXPECT_TRUE(RunUntil(
+      [] { return ShownDownload()->Pace.get_text() == "Not saved: the browser's network service stopped"; },
+      kLoadTimeout))
+      << ShownDownload()->Pace.get_text();
+  EXPECT_TRUE(downloads.Entries().empty());
+}
+
+}  // namespace
+}  // namespace kivo::test
