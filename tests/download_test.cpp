@@ -7,6 +7,7 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -98,6 +99,21 @@ class DownloadTest : public EngineFixture {
     return held;
   }
 
+  std::string ListedTemporaries() const {
+    return Glib::file_get_contents(Glib::build_filename(Separate().cache_folder, "download-temporaries"));
+  }
+
+  // A program of its own on an engine with these limits, and its window at home.
+  Form1& OpenLimited(const EngineSettings& limits) {
+    limited.emplace(prompter, Separate(limits));
+    small.emplace(ProgramSetup{[this] { return limited->MakeView(); }, prompter, folder / "Favorites", {}});
+    Form1& w = small->OpenPrimaryWindow();
+    EXPECT_TRUE(Loaded(w, "kivo:home"));
+    return w;
+  }
+
+  std::optional<WebEngine> limited;
+  std::optional<Program> small;
   TempFolder downloads;
   const std::string log = LogText();
   const std::string packed = Gzipped(log);
@@ -126,6 +142,8 @@ TEST_F(DownloadTest, ADownloadWhoseNetworkServiceStopsFailsAndLeavesNothing) {
   ASSERT_TRUE(RunUntil([] { return ShownDownload() && ShownDownload()->Amount.get_text() == "100.0 KB of 200.0 MB"; },
                        kLoadTimeout));
   DownloadWindow& window = *ShownDownload();
+  // Listed where the next start looks for what a crash left.
+  EXPECT_NE(ListedTemporaries().find(downloads.path()), std::string::npos);
   const std::set<pid_t> network = DescendantsNamed(kNetworkProcess);
   ASSERT_FALSE(network.empty());
   for (pid_t pid : network) kill(pid, SIGKILL);
@@ -135,6 +153,7 @@ TEST_F(DownloadTest, ADownloadWhoseNetworkServiceStopsFailsAndLeavesNothing) {
   EXPECT_FALSE(window.Cancel.get_visible());
   EXPECT_TRUE(window.Close.get_visible());
   EXPECT_TRUE(downloads.Entries().empty()) << downloads.Entries().front();
+  EXPECT_EQ(ListedTemporaries().find(downloads.path()), std::string::npos);
   // Nothing the user does to it reaches the engine's dead download.
   window.Cancel.clicked();
   engine.CancelDownloads();
@@ -237,11 +256,7 @@ TEST_F(DownloadTest, AFileTheTrashCannotTakeIsKeptBesideTheNewOne) {
 // A page's process holds its limit only between its scripts: one that is busy is ended from
 // outside all the same, and so is the network process.
 TEST_F(DownloadTest, ABusyPagePastTheMemoryLimitIsStopped) {
-  WebEngine limited(prompter,
-                    Separate({.memory_limit_mib = 500, .memory_check_interval = std::chrono::milliseconds(200)}));
-  Program small(ProgramSetup{[&] { return limited.MakeView(); }, prompter, folder / "Favorites", {}});
-  Form1& w = small.OpenPrimaryWindow();
-  ASSERT_TRUE(Loaded(w, "kivo:home"));
+  Form1& w = OpenLimited({.memory_limit_mib = 500, .memory_check_interval = std::chrono::milliseconds(200)});
   Go(w, server.Url("/greedy"));
   ASSERT_TRUE(Says(w, "The page used too much memory and was stopped. Press Refresh."));
   Go(w, server.Url("/page"));
@@ -251,12 +266,9 @@ TEST_F(DownloadTest, ABusyPagePastTheMemoryLimitIsStopped) {
 // The network process takes in what a page sends whole before it goes out: a page sending
 // more than the network process's limit ends it, and the downloads under way with it.
 TEST_F(DownloadTest, ANetworkServicePastItsMemoryLimitIsStoppedAndItsDownloadsFail) {
-  WebEngine limited(prompter, Separate({.memory_limit_mib = 3000,
-                                        .network_memory_limit_mib = 200,
-                                        .memory_check_interval = std::chrono::milliseconds(200)}));
-  Program small(ProgramSetup{[&] { return limited.MakeView(); }, prompter, folder / "Favorites", {}});
-  Form1& w = small.OpenPrimaryWindow();
-  ASSERT_TRUE(Loaded(w, "kivo:home"));
+  Form1& w = OpenLimited({.memory_limit_mib = 3000,
+                          .network_memory_limit_mib = 200,
+                          .memory_check_interval = std::chrono::milliseconds(200)});
   Go(w, server.Url("/page"));
   ASSERT_TRUE(Loaded(w, server.Url("/page")));
   prompter.save_paths = {downloads / "keep.bin"};

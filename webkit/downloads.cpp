@@ -185,7 +185,7 @@ void Download::RemoveTemporaries() {
   if (!temporary_.empty()) {
     g_remove(temporary_.c_str());
     g_remove(EnginesTemporary(temporary_).c_str());
-    temporary_.clear();
+    owner_.temporaries_.Remove(std::exchange(temporary_, ""));
   }
   if (lock_ >= 0) close(std::exchange(lock_, -1));
 }
@@ -247,10 +247,11 @@ void Download::AskWhere() {
     return;
   }
   // Held open and locked while the download runs: another start of the program that looks for
-  // what a crash left behind leaves a locked one alone.
-  flock(fd, LOCK_EX | LOCK_NB);
+  // what a crash left behind leaves a locked one alone. One that cannot be locked is not
+  // listed: another start could not tell it from a leftover.
   lock_ = fd;
   temporary_ = temporary;
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) owner_.temporaries_.Add(temporary_);
   window_ = std::make_unique<DownloadWindow>(
       WindowOf(View()), name_, [this] { Cancel(); }, [this] { Closed(); });
   window_->show();
@@ -272,7 +273,7 @@ void Download::End() {
   if (!failed_ && !replaced) Fail("the file it would replace could be neither put in the Trash nor kept aside");
   if (!failed_) {
     if (MoveWithoutReplacing(temporary_, destination_) == 0) {
-      temporary_.clear();
+      owner_.temporaries_.Remove(std::exchange(temporary_, ""));
       end_status_ = "Saved " + name_;
     } else {
       Fail(errno == EEXIST ? "another file took its name meanwhile" : WriteFailure(errno));
@@ -325,42 +326,64 @@ void Download::OnFinished(WebKitDownload* download, Download* self) {
   if (!self->asking_) self->End();
 }
 
-bool IsDownloadTemporary(const std::string& name) {
-  // ".NAME.XXXXXX.part", and the engine's own ".NAME.XXXXXX.part.wkdownload" beside it.
-  std::string_view rest(name);
-  if (rest.ends_with(kEngineSuffix)) rest.remove_suffix(std::string_view(kEngineSuffix).size());
-  if (!rest.starts_with('.') || !rest.ends_with(kTemporarySuffix)) return false;
-  rest.remove_suffix(std::string_view(kTemporarySuffix).size());
-  if (rest.size() < 9 || rest[rest.size() - 7] != '.') return false;
-  const std::string_view random = rest.substr(rest.size() - 6);
-  return std::all_of(random.begin(), random.end(), [](char c) { return g_ascii_isalnum(c); });
+void TemporaryList::Add(const std::string& path) {
+  Change([&](std::vector<std::string>& paths) { paths.push_back(path); });
 }
 
-void RemoveLeftoverTemporaries(const std::string& folder) {
-  g_autoptr(GDir) dir = g_dir_open(folder.c_str(), 0, nullptr);
-  if (!dir) return;
-  std::vector<std::string> names;
-  while (const char* name = g_dir_read_name(dir)) {
-    if (IsDownloadTemporary(name)) names.push_back(name);
+void TemporaryList::Remove(const std::string& path) {
+  Change([&](std::vector<std::string>& paths) { std::erase(paths, path); });
+}
+
+void TemporaryList::RemoveLeftovers() {
+  Change([](std::vector<std::string>& paths) {
+    std::erase_if(paths, [](const std::string& path) {
+      const int fd = g_open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+      if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        // A running start holds it, or the file system cannot tell: it stays.
+        const bool held = errno == EWOULDBLOCK;
+        close(fd);
+        return !held;
+      }
+      g_remove(EnginesTemporary(path).c_str());
+      g_remove(path.c_str());
+      if (fd >= 0) close(fd);
+      return true;
+    });
+  });
+}
+
+void TemporaryList::Change(const std::function<void(std::vector<std::string>&)>& change) {
+  const std::string list = Glib::build_filename(folder_, "download-temporaries");
+  g_mkdir_with_parents(folder_.c_str(), 0700);
+  // The list itself is replaced whole at each change, so the lock is a file of its own.
+  const int lock = g_open((list + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (lock < 0) return;
+  if (flock(lock, LOCK_EX) != 0) {
+    close(lock);
+    return;
   }
-  for (const std::string& name : names) {
-    const std::string path = Glib::build_filename(folder, name);
-    // The engine's file goes with ours; ours is left while a running program holds its lock.
-    const std::string ours =
-        name.ends_with(kEngineSuffix) ? path.substr(0, path.size() - std::string_view(kEngineSuffix).size()) : path;
-    const int fd = g_open(ours.c_str(), O_RDONLY, 0);
-    if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      close(fd);
-      continue;
+  g_autofree char* text = nullptr;
+  gsize size = 0;
+  std::vector<std::string> paths;
+  if (g_file_get_contents(list.c_str(), &text, &size, nullptr)) {
+    // Each path ends in a NUL, the one byte no path holds.
+    for (std::string_view rest(text, size); !rest.empty();) {
+      const std::size_t end = std::min(rest.find('\0'), rest.size());
+      if (end > 0) paths.emplace_back(rest.substr(0, end));
+      rest.remove_prefix(std::min(end + 1, rest.size()));
     }
-    g_remove(path.c_str());
-    if (fd >= 0) close(fd);
   }
+  change(paths);
+  std::string written;
+  for (const std::string& path : paths) written += path + '\0';
+  g_file_set_contents(list.c_str(), written.data(), static_cast<gssize>(written.size()), nullptr);
+  close(lock);
 }
 
-Downloads::Downloads(Prompter& prompter) : prompter_(prompter) {
+Downloads::Downloads(Prompter& prompter, std::string cache_folder)
+    : prompter_(prompter), temporaries_(std::move(cache_folder)) {
   // What a crash left behind goes, once the program has started.
-  Glib::signal_idle().connect_once([] { RemoveLeftoverTemporaries(StartFolder()); });
+  Glib::signal_idle().connect_once([this] { temporaries_.RemoveLeftovers(); });
 }
 
 void Downloads::Start(WebKitDownload* download, pid_t network) {

@@ -7,9 +7,12 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/prompts.h"
 #include "webkit/download_window.h"
@@ -22,11 +25,25 @@ class Downloads;
 // stem, keeping its extension and whole characters.
 std::string FittingFileName(const std::string& name, std::size_t most = 255);
 
-// Whether a file name is one of a download's temporary files.
-bool IsDownloadTemporary(const std::string& name);
-// Removes the temporary files that downloads of a program that ended without tidying up (a
-// crash, a power cut) left in the folder; those of a program still running stay.
-void RemoveLeftoverTemporaries(const std::string& folder);
+// The temporary files of the downloads under way in every running start of the program,
+// listed in a file of the cache folder, so that a start after a crash or a power cut removes
+// exactly what was left, wherever the user saved, and nothing else.
+class TemporaryList {
+ public:
+  explicit TemporaryList(std::string folder) : folder_(std::move(folder)) {}
+
+  void Add(const std::string& path);
+  void Remove(const std::string& path);
+  // Removes the listed files, and the engine's beside each, that no running start holds
+  // locked.
+  void RemoveLeftovers();
+
+ private:
+  // Changes the list under the lock that every start takes for it, and writes it whole.
+  void Change(const std::function<void(std::vector<std::string>&)>& change);
+
+  std::string folder_;
+};
 
 // A count of bytes as people read it: 1,000,000.
 std::string Grouped(std::uint64_t number);
@@ -90,7 +107,8 @@ class Download {
 // The engine's downloads, each from the moment the engine starts it until it has ended.
 class Downloads : public sigc::trackable {
  public:
-  explicit Downloads(Prompter& prompter);
+  // The list of temporaries is kept in `cache_folder`.
+  Downloads(Prompter& prompter, std::string cache_folder);
 
   // Takes over a download the engine has started with its network process `network` (0 when
   // not known): asks where to save it and writes it there only when it is complete.
@@ -110,6 +128,7 @@ class Downloads : public sigc::trackable {
   void Drop(Download* download);
 
   Prompter& prompter_;
+  TemporaryList temporaries_;
   std::list<std::unique_ptr<Download>> list_;
   bool save_dialog_open_ = false;  // one at a time: a page cannot pile them up
 };

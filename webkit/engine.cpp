@@ -31,6 +31,11 @@ ProcessWatch::Limits WatchedLimits(const EngineSettings& settings) {
           settings.memory_check_interval};
 }
 
+std::string CacheFolder(const EngineSettings& settings) {
+  return settings.cache_folder.empty() ? Glib::build_filename(Glib::get_user_cache_dir(), "kivo-browser")
+                                       : settings.cache_folder;
+}
+
 // A context whose pages' processes are ended when they pass the memory limit, and whose
 // website data, cookies too, outlives the program. The folders are the ones the engine chose
 // itself for the program before cookies were kept, so site storage saved then stays.
@@ -38,9 +43,7 @@ WebKitWebContext* NewContext(const EngineSettings& settings) {
   const std::string data = settings.website_data_folder.empty()
                                ? Glib::build_filename(Glib::get_user_data_dir(), "kivo-browser")
                                : settings.website_data_folder;
-  const std::string cache = settings.cache_folder.empty()
-                                ? Glib::build_filename(Glib::get_user_cache_dir(), "kivo-browser")
-                                : settings.cache_folder;
+  const std::string cache = CacheFolder(settings);
   g_autoptr(WebKitWebsiteDataManager) data_manager = webkit_website_data_manager_new(
       "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
   WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
@@ -80,7 +83,7 @@ WebEngine::State::State(Prompter& prompter, const EngineSettings& settings)
       processes(WatchedLimits(settings), [this](pid_t network) { downloads.NetworkEnded(network); }),
       context(NewContext(settings)),
       warm_view_lifetime(settings.warm_view_lifetime),
-      downloads(prompter) {
+      downloads(prompter, CacheFolder(settings)) {
   webkit_web_context_set_sandbox_enabled(context, TRUE);
   webkit_web_context_register_uri_scheme(context, "kivo", ServeBuiltInPage, nullptr, nullptr);
   g_signal_connect(context, "download-started", G_CALLBACK(OnDownloadStarted), this);

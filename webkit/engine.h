@@ -20,8 +20,9 @@ struct EngineSettings {
   unsigned network_memory_limit_mib = 0;
   // How often the memory of the engine's processes is looked at.
   std::chrono::milliseconds memory_check_interval{1000};
-  // Where website data (cookies, site storage) and the cache are kept; empty for the
-  // program's own folders under the XDG data and cache folders.
+  // Where website data (cookies, site storage) and the cache (with the list of the downloads'
+  // temporary files) are kept; empty for the program's own folders under the XDG data and
+  // cache folders.
   std::string website_data_folder = {};
   std::string cache_folder = {};
 };
