@@ -380,10 +380,11 @@ void TemporaryList::Change(const std::function<void(std::vector<std::string>&)>&
   close(lock);
 }
 
-Downloads::Downloads(Prompter& prompter, std::string cache_folder)
-    : prompter_(prompter), temporaries_(std::move(cache_folder)) {
-  // What a crash left behind goes, once the program has started.
-  Glib::signal_idle().connect_once([this] { temporaries_.RemoveLeftovers(); });
+Downloads::Downloads(Prompter& prompter, const std::string& cache_folder)
+    : prompter_(prompter), temporaries_(cache_folder) {
+  // What a crash left behind goes, once the program has started (whether or not this engine
+  // still runs then).
+  Glib::signal_idle().connect_once([cache_folder] { TemporaryList(cache_folder).RemoveLeftovers(); });
 }
 
 void Downloads::Start(WebKitDownload* download, pid_t network) {

@@ -108,7 +108,7 @@ class Download {
 class Downloads : public sigc::trackable {
  public:
   // The list of temporaries is kept in `cache_folder`.
-  Downloads(Prompter& prompter, std::string cache_folder);
+  Downloads(Prompter& prompter, const std::string& cache_folder);
 
   // Takes over a download the engine has started with its network process `network` (0 when
   // not known): asks where to save it and writes it there only when it is complete.

@@ -32,10 +32,11 @@ struct EngineSettings {
 unsigned DefaultMemoryLimit();
 
 // The program's web engine on WebKitGTK: its own web context (the web process sandbox on, a
-// memory limit for each page's process, website data kept on disk, the built-in pages under
-// the "kivo" scheme), its downloads and what the user has decided about untrusted
-// certificates while the program runs. Made once and handed to the views; it must outlive
-// them. Questions and save dialogs go through `prompter`.
+// memory limit for each page's process and for the network process, held from outside them,
+// website data kept on disk, the built-in pages under the "kivo" scheme), its downloads and
+// what the user has decided about untrusted certificates while the program runs. Made once
+// and handed to the views; it must outlive them. Questions and save dialogs go through
+// `prompter`.
 class WebEngine {
  public:
   explicit WebEngine(Prompter& prompter, EngineSettings settings = {});
