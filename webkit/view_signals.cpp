@@ -172,8 +172,8 @@ void ViewSignals::OnProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReas
     load();
     return;
   }
-  self->load_.ProcessEnded(reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ||
-                           self->engine_.processes.TakePageEndedForMemory());
+  self->load_.ProcessEnded(self->engine_.processes.TakePageEndedForMemory() ||
+                           reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT);
   if (self->closing_.connected()) self->AllowClose();
 }
 
