@@ -186,7 +186,7 @@ TEST_F(DownloadTest, AFileADownloadReplacesGoesToTheTrash) {
   Form1& w = OpenHome();
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    const std::string old = std::string("the user's report before ") + row.name;
+    const std::string old = "the user's report in " + downloads.path() + " before " + row.name;
     downloads.Write("report.txt", old);
     prompter.save_paths = {downloads / "report.txt"};
     Go(w, server.Url(row.path));

@@ -63,19 +63,16 @@ std::string WriteFailure(int error) {
   }
 }
 
-// Why the engine gave a download up, in words: ours where we know the failure, else the
-// engine's own, which says more than a guess.
+// Why the engine gave a download up, in words: ours where we know the failure by name, else
+// the engine's own, which says more than a guess.
 std::string DownloadFailure(const GError* error) {
   if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) return "cancelled";
-  if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_NETWORK)) {
-    return error->message && *error->message ? error->message : "the network failed";
-  }
   if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_DESTINATION)) {
-    for (int known : {ENOSPC, EDQUOT, EFBIG}) {
+    for (int known : {ENOSPC, EDQUOT, EFBIG, EACCES, EPERM, EROFS}) {
       if (error->message && std::strstr(error->message, g_strerror(known))) return WriteFailure(known);
     }
-    return WriteFailure(EACCES);
   }
+  if (error && error->message && *error->message) return error->message;
   return FailureReason(error);
 }
 
