@@ -274,6 +274,8 @@ void Download::End() {
       end_status_ = "Saved " + name_;
     } else {
       Fail(errno == EEXIST ? "another file took its name meanwhile" : WriteFailure(errno));
+      // The old file is out of its place all the same: the user learns where it is.
+      if (!replaced->empty()) reason_ += "\n" + *replaced;
     }
   }
   RemoveTemporaries();
