@@ -99,9 +99,7 @@ class DownloadTest : public EngineFixture {
     return held;
   }
 
-  std::string ListedTemporaries() const {
-    return Glib::file_get_contents(Glib::build_filename(Separate().cache_folder, "download-temporaries"));
-  }
+  std::string ListFile() const { return Glib::build_filename(Separate().cache_folder, "download-temporaries"); }
 
   // A program of its own on an engine with these limits, and its window at home.
   Form1& OpenLimited(const EngineSettings& limits) {
@@ -143,7 +141,7 @@ TEST_F(DownloadTest, ADownloadWhoseNetworkServiceStopsFailsAndLeavesNothing) {
                        kLoadTimeout));
   DownloadWindow& window = *ShownDownload();
   // Listed where the next start looks for what a crash left.
-  EXPECT_NE(ListedTemporaries().find(downloads.path()), std::string::npos);
+  EXPECT_NE(Glib::file_get_contents(ListFile()).find(downloads.path()), std::string::npos);
   const std::set<pid_t> network = DescendantsNamed(kNetworkProcess);
   ASSERT_FALSE(network.empty());
   for (pid_t pid : network) kill(pid, SIGKILL);
@@ -153,7 +151,7 @@ TEST_F(DownloadTest, ADownloadWhoseNetworkServiceStopsFailsAndLeavesNothing) {
   EXPECT_FALSE(window.Cancel.get_visible());
   EXPECT_TRUE(window.Close.get_visible());
   EXPECT_TRUE(downloads.Entries().empty()) << downloads.Entries().front();
-  EXPECT_EQ(ListedTemporaries().find(downloads.path()), std::string::npos);
+  EXPECT_FALSE(Glib::file_test(ListFile(), Glib::FILE_TEST_EXISTS));  // there only while downloads run
   // Nothing the user does to it reaches the engine's dead download.
   window.Cancel.clicked();
   engine.CancelDownloads();

@@ -354,8 +354,8 @@ void TemporaryList::RemoveLeftovers() {
 void TemporaryList::Change(const std::function<void(std::vector<std::string>&)>& change) {
   const std::string list = Glib::build_filename(folder_, "download-temporaries");
   g_mkdir_with_parents(folder_.c_str(), 0700);
-  // The list itself is replaced whole at each change, so the lock is a file of its own.
-  const int lock = g_open((list + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  // The list itself is replaced whole at each change, so the lock is the folder's.
+  const int lock = g_open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (lock < 0) return;
   if (flock(lock, LOCK_EX) != 0) {
     close(lock);
@@ -375,7 +375,12 @@ void TemporaryList::Change(const std::function<void(std::vector<std::string>&)>&
   change(paths);
   std::string written;
   for (const std::string& path : paths) written += path + '\0';
-  g_file_set_contents(list.c_str(), written.data(), static_cast<gssize>(written.size()), nullptr);
+  // The list is there only while downloads run.
+  if (written.empty()) {
+    g_remove(list.c_str());
+  } else {
+    g_file_set_contents(list.c_str(), written.data(), static_cast<gssize>(written.size()), nullptr);
+  }
   close(lock);
 }
 
