@@ -38,7 +38,8 @@ std::uint64_t TicksSinceBoot() {
   timespec now{};
   clock_gettime(CLOCK_BOOTTIME, &now);
   const auto tick = static_cast<std::uint64_t>(sysconf(_SC_CLK_TCK));
-  return static_cast<std::uint64_t>(now.tv_sec) * tick + static_cast<std::uint64_t>(now.tv_nsec) / (1'000'000'000 / tick);
+  const auto seconds = static_cast<std::uint64_t>(now.tv_sec), nanoseconds = static_cast<std::uint64_t>(now.tv_nsec);
+  return seconds * tick + nanoseconds / (1'000'000'000 / tick);
 }
 
 // The kernel's line on the process: "pid (name) state ppid ...", the name holding any
