@@ -40,19 +40,29 @@ TEST(Downloads, NamesFitTheFileSystem) {
 TEST(Downloads, WhatACrashLeftBehindGoesButARunningDownloadStays) {
   test::TempFolder folder;
   const std::vector<std::string> left{".keep.bin.a1B2c3.part", ".keep.bin.a1B2c3.part.wkdownload"};
+  // A running download's, and files no download listed, however alike their names.
   const std::vector<std::string> kept{".run.bin.Zz9Yy8.part", ".run.bin.Zz9Yy8.part.wkdownload", "keep.bin",
-                                      ".hidden", "x.part", ".x.part", ".x.abc.part", ".x.abc-12.part"};
+                                      ".other.bin.q1W2e3.part"};
   for (const auto& names : {left, kept}) {
     for (const std::string& name : names) folder.Write(name, "bytes");
   }
+  TemporaryList list(folder / "cache");
+  list.Add(folder / ".keep.bin.a1B2c3.part");
+  list.Add(folder / ".run.bin.Zz9Yy8.part");
+  list.Add(folder / ".gone.bin.AaBbCc.part");  // removed by hand already
   // A download of a program that still runs holds its file locked.
   const int running = open((folder / ".run.bin.Zz9Yy8.part").c_str(), O_RDONLY);
   ASSERT_EQ(flock(running, LOCK_EX | LOCK_NB), 0);
-  RemoveLeftoverTemporaries(folder.path());
-  close(running);
+  TemporaryList(folder / "cache").RemoveLeftovers();
   std::vector<std::string> expected = kept;
+  expected.push_back("cache");
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(folder.Entries(), expected);
+
+  // Once that program has ended without tidying up, its file goes at the next start too.
+  close(running);
+  list.RemoveLeftovers();
+  EXPECT_EQ(folder.Entries(), (std::vector<std::string>{".other.bin.q1W2e3.part", "cache", "keep.bin"}));
 }
 
 TEST(Downloads, ByteCountsAreGrouped) {

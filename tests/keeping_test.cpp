@@ -11,7 +11,9 @@
 
 #include "support/engine_fixture.h"
 #include "webkit/download_window.h"
+#include "support/download_windows.h"
 #include "support/loopback_server.h"
+#include "webkit/downloads.h"
 
 namespace kivo {
 namespace {
@@ -19,6 +21,7 @@ namespace {
 using test::kLoadTimeout;
 using test::Page;
 using test::RunUntil;
+using test::ShownDownload;
 
 Page Raw(std::string bytes) {
   Page page("");
@@ -59,14 +62,6 @@ const std::string kAttachmentHead =
 
 class KeepingTest : public test::EngineFixture {
  protected:
-  // The window of the download under way or just ended; null until there is one.
-  static DownloadWindow* ShownDownload() {
-    for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
-      if (auto* download = dynamic_cast<DownloadWindow*>(window); download && download->get_visible()) return download;
-    }
-    return nullptr;
-  }
-
   // Waits until a download window shows `amount`.
   testing::AssertionResult ShowsAmount(const std::string& amount) {
     if (RunUntil([&] { return ShownDownload() && ShownDownload()->Amount.get_text() == amount; }, kLoadTimeout)) {
@@ -283,18 +278,18 @@ TEST(DownloadWindowText, SizesAndTimesReadAsPeopleSayThem) {
   for (const auto& [seconds, text] : times) EXPECT_EQ(TimeLeft(std::chrono::seconds(seconds)), text) << seconds;
 }
 
-TEST_F(KeepingTest, WhatACrashLeftInTheDownloadFolderGoesAtTheNextStart) {
-  const std::string folder = Glib::get_home_dir();  // the tests' desktop names no download folder
-  const std::string left = Glib::build_filename(folder, ".big.iso.Q1w2E3.part");
+TEST_F(KeepingTest, WhatACrashLeftGoesAtTheNextStartWhereverItWasSaved) {
+  const std::string left = downloads / ".big.iso.Q1w2E3.part";
   for (const std::string& path : {left, left + ".wkdownload"}) Glib::file_set_contents(path, "half");
-  Glib::file_set_contents(Glib::build_filename(folder, "big.iso"), "the user's own");
+  downloads.Write("big.iso", "the user's own");
+  // As a start that crashed while downloading left its list.
+  TemporaryList(Separate().cache_folder).Add(left);
   {
     WebEngine next_start(prompter, Separate());
-    test::RunFor(300);
+    EXPECT_TRUE(RunUntil([&] { return FolderNames() == std::set<std::string>{"big.iso"}; }))
+        << downloads.Entries().size();
   }
-  EXPECT_FALSE(Glib::file_test(left, Glib::FILE_TEST_EXISTS));
-  EXPECT_FALSE(Glib::file_test(left + ".wkdownload", Glib::FILE_TEST_EXISTS));
-  EXPECT_EQ(Glib::file_get_contents(Glib::build_filename(folder, "big.iso")), "the user's own");
+  EXPECT_EQ(downloads.Read("big.iso"), "the user's own");
 }
 
 // Each start of the program is an engine of its own over the same website data.

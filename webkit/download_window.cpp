@@ -89,10 +89,11 @@ DownloadWindow::DownloadWindow(Gtk::Window* parent, const std::string& name, std
   });
 }
 
-void DownloadWindow::Progress(std::uint64_t done, std::uint64_t total) {
+void DownloadWindow::Progress(std::uint64_t done, std::uint64_t total, bool checkable) {
   if (!first_) first_.emplace(std::chrono::steady_clock::now(), done);
   done_ = done;
   total_ = total;
+  checkable_ = checkable;
   // The figures are written a few times a second until the download ends, the pace falling
   // while nothing comes.
   if (!refresh_.connected()) {
@@ -117,7 +118,7 @@ void DownloadWindow::ShowFigures() {
     // The bar moves while bytes come, and stands while none do.
     if (done != pulsed_at_) Bar.pulse();
     pulsed_at_ = done;
-    Amount.set_text(ReadableSize(done));
+    Amount.set_text(ReadableSize(done) + (checkable_ ? "" : "; its length cannot be checked"));
     Pace.set_text(rate);
     return;
   }
@@ -128,9 +129,9 @@ void DownloadWindow::ShowFigures() {
   Pace.set_text(rate + (speed > 0 ? ", " + TimeLeft(left) : ""));
 }
 
-void DownloadWindow::Saved(const std::string& path) {
+void DownloadWindow::Saved(const std::string& path, const std::string& replaced) {
   folder_ = Glib::path_get_dirname(path);
-  Ended("Saved " + name_, "Saved to " + path);
+  Ended("Saved " + name_, "Saved to " + path + (replaced.empty() ? "" : "\n" + replaced));
   Bar.set_fraction(1.0);
   OpenFolder.show();
 }

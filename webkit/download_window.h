@@ -31,9 +31,10 @@ class DownloadWindow : public Gtk::Window {
                  std::function<void()> closed);
   ~DownloadWindow() override { refresh_.disconnect(); }
 
-  // `total` is 0 when the server named no length.
-  void Progress(std::uint64_t done, std::uint64_t total);
-  void Saved(const std::string& path);
+  // `total` is 0 when the server named no length, or one that cannot be checked.
+  void Progress(std::uint64_t done, std::uint64_t total, bool checkable = true);
+  // `replaced` says where the file it replaced went, if any.
+  void Saved(const std::string& path, const std::string& replaced = "");
   void Failed(const std::string& reason);
 
   // Control events
@@ -60,6 +61,7 @@ class DownloadWindow : public Gtk::Window {
   // When the first figures came, and how many bytes had come by then.
   std::optional<std::pair<std::chrono::steady_clock::time_point, std::uint64_t>> first_;
   std::uint64_t done_ = 0, total_ = 0;
+  bool checkable_ = true;
   std::uint64_t pulsed_at_ = 0;  // the amount when the bar last moved, without a total
   sigc::connection refresh_;  // the figures' next writing
   Gtk::Box frame_{Gtk::ORIENTATION_VERTICAL, 6};

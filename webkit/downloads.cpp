@@ -1,10 +1,12 @@
 #include "webkit/downloads.h"
 
 #include <fcntl.h>
+#include <gio/gio.h>
 #include <glib/gstdio.h>
 #include <glibmm/main.h>
 #include <glibmm/miscutils.h>
 #include <gtkmm/window.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -60,17 +63,71 @@ std::string WriteFailure(int error) {
   }
 }
 
-// Why the engine gave a download up, in words.
+// Why the engine gave a download up, in words: ours where we know the failure by name, else
+// the engine's own, which says more than a guess.
 std::string DownloadFailure(const GError* error) {
   if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) return "cancelled";
-  if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_NETWORK)) return "the connection ended early";
   if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_DESTINATION)) {
-    for (int known : {ENOSPC, EDQUOT, EFBIG}) {
+    for (int known : {ENOSPC, EDQUOT, EFBIG, EACCES, EPERM, EROFS}) {
       if (error->message && std::strstr(error->message, g_strerror(known))) return WriteFailure(known);
     }
-    return WriteFailure(EACCES);
   }
+  if (error && error->message && *error->message) return error->message;
   return FailureReason(error);
+}
+
+// The length the server promised, counted in the bytes the download counts.
+struct Promised {
+  guint64 bytes = 0;       // 0 when the server named no length
+  bool checkable = true;   // false when the length it named counts other bytes
+};
+
+Promised PromisedLength(WebKitDownload* download) {
+  WebKitURIResponse* response = webkit_download_get_response(download);
+  if (!response) return {};
+  SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
+  const char* encoding = headers ? soup_message_headers_get_one(headers, "Content-Encoding") : nullptr;
+  // A packed answer's length counts the packed bytes, the download the unpacked ones.
+  if (encoding && g_ascii_strcasecmp(encoding, "identity") != 0) return {0, false};
+  return {webkit_uri_response_get_content_length(response), true};
+}
+
+// Renames `from` to `to` unless something is there already (errno EEXIST then), on file
+// systems with and without a rename that refuses to replace.
+int MoveWithoutReplacing(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return -1;
+  if (link(from.c_str(), to.c_str()) == 0) return g_remove(from.c_str()) == 0 || errno == ENOENT ? 0 : -1;
+  if (errno == EEXIST) return -1;
+  GStatBuf there;
+  if (g_lstat(to.c_str(), &there) == 0) {
+    errno = EEXIST;
+    return -1;
+  }
+  return g_rename(from.c_str(), to.c_str());
+}
+
+// Takes the file at `path` out of a download's way without losing it: to the desktop's Trash,
+// or where that cannot take it, beside it under a name of its own. Says where it went, empty
+// when nothing was there, nothing when it could not be kept.
+std::optional<std::string> PutAside(const std::string& path) {
+  GStatBuf there;
+  if (g_lstat(path.c_str(), &there) != 0 && errno == ENOENT) return std::string();
+  g_autoptr(GFile) file = g_file_new_for_path(path.c_str());
+  if (g_file_trash(file, nullptr, nullptr)) return std::string("The file it replaced is in the Trash.");
+  constexpr std::size_t kLongestMark = 10;  // " (old 100)"
+  const std::string name = FittingFileName(Glib::path_get_basename(path), 255 - kLongestMark);
+  const std::size_t dot = name.rfind('.');
+  const std::size_t stem = dot == std::string::npos || dot == 0 ? name.size() : dot;
+  for (int tried = 1; tried <= 100; ++tried) {
+    const std::string aside = name.substr(0, stem) + (tried == 1 ? " (old)" : " (old " + std::to_string(tried) + ")") +
+                              name.substr(stem);
+    if (MoveWithoutReplacing(path, Glib::build_filename(Glib::path_get_dirname(path), aside)) == 0) {
+      return "The Trash could not take the file it replaced: it was kept as " + aside + ".";
+    }
+    if (errno != EEXIST) break;
+  }
+  return std::nullopt;
 }
 
 constexpr const char* kTemporarySuffix = ".part";
@@ -100,8 +157,11 @@ std::string Grouped(std::uint64_t number) {
   return digits;
 }
 
-Download::Download(Downloads& owner, WebKitDownload* download)
-    : owner_(owner), download_(WEBKIT_DOWNLOAD(g_object_ref(download))), name_(SuggestedName(nullptr, download)) {
+Download::Download(Downloads& owner, WebKitDownload* download, pid_t network)
+    : owner_(owner),
+      download_(WEBKIT_DOWNLOAD(g_object_ref(download))),
+      network_(network),
+      name_(SuggestedName(nullptr, download)) {
   g_signal_connect(download_, "decide-destination", G_CALLBACK(OnDecideDestination), this);
   g_signal_connect(download_, "received-data", G_CALLBACK(OnReceivedData), this);
   g_signal_connect(download_, "failed", G_CALLBACK(OnFailed), this);
@@ -122,7 +182,7 @@ void Download::RemoveTemporaries() {
   if (!temporary_.empty()) {
     g_remove(temporary_.c_str());
     g_remove(EnginesTemporary(temporary_).c_str());
-    temporary_.clear();
+    owner_.temporaries_.Remove(std::exchange(temporary_, ""));
   }
   if (lock_ >= 0) close(std::exchange(lock_, -1));
 }
@@ -131,7 +191,21 @@ void Download::Refuse(const std::string& reason) {
   ask_.disconnect();
   end_status_ = "Did not save " + name_ + ": " + reason;
   reason_ = reason;
-  webkit_download_cancel(download_);
+  CancelInEngine();
+}
+
+void Download::CancelInEngine() {
+  if (!network_stopped_) webkit_download_cancel(download_);
+}
+
+void Download::NetworkEnded(pid_t network) {
+  if (ended_ || network != network_) return;
+  network_stopped_ = true;
+  ask_.disconnect();
+  g_signal_handlers_disconnect_by_data(download_, this);
+  ended_ = true;
+  Fail("the browser's network service stopped");
+  if (!asking_) End();
 }
 
 void Download::Cancel() {
@@ -144,7 +218,7 @@ WebKitWebView* Download::View() const { return webkit_download_get_web_view(down
 void Download::AskWhere() {
   if (owner_.save_dialog_open_) {
     end_status_ = "Did not save " + name_ + ": another download is waiting for its place";
-    webkit_download_cancel(download_);
+    CancelInEngine();
     return;
   }
   owner_.save_dialog_open_ = asking_ = true;
@@ -154,7 +228,7 @@ void Download::AskWhere() {
   if (ended_) return End();
   if (path.empty()) {
     end_status_ = "Did not save " + name_;
-    webkit_download_cancel(download_);
+    CancelInEngine();
     return;
   }
   destination_ = path;
@@ -166,14 +240,15 @@ void Download::AskWhere() {
   const int fd = g_mkstemp_full(temporary.data(), O_WRONLY, 0666);
   if (fd < 0) {
     end_status_ = "Could not save " + name_ + ": " + WriteFailure(errno);
-    webkit_download_cancel(download_);
+    CancelInEngine();
     return;
   }
   // Held open and locked while the download runs: another start of the program that looks for
-  // what a crash left behind leaves a locked one alone.
-  flock(fd, LOCK_EX | LOCK_NB);
+  // what a crash left behind leaves a locked one alone. One that cannot be locked is not
+  // listed: another start could not tell it from a leftover.
   lock_ = fd;
   temporary_ = temporary;
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) owner_.temporaries_.Add(temporary_);
   window_ = std::make_unique<DownloadWindow>(
       WindowOf(View()), name_, [this] { Cancel(); }, [this] { Closed(); });
   window_->show();
@@ -190,12 +265,17 @@ void Download::Fail(const std::string& reason) {
 
 // Puts the complete file in its place, or leaves the folder as it was; then goes.
 void Download::End() {
+  std::optional<std::string> replaced;
+  if (!failed_) replaced = PutAside(destination_);
+  if (!failed_ && !replaced) Fail("the file it would replace could be neither put in the Trash nor kept aside");
   if (!failed_) {
-    if (g_rename(temporary_.c_str(), destination_.c_str()) == 0) {
-      temporary_.clear();
+    if (MoveWithoutReplacing(temporary_, destination_) == 0) {
+      owner_.temporaries_.Remove(std::exchange(temporary_, ""));
       end_status_ = "Saved " + name_;
     } else {
-      Fail(WriteFailure(errno));
+      Fail(errno == EEXIST ? "another file took its name meanwhile" : WriteFailure(errno));
+      // The old file is out of its place all the same: the user learns where it is.
+      if (!replaced->empty()) reason_ += "\n" + *replaced;
     }
   }
   RemoveTemporaries();
@@ -204,7 +284,7 @@ void Download::End() {
   if (failed_) {
     window_->Failed(reason_);
   } else {
-    window_->Saved(destination_);
+    window_->Saved(destination_, *replaced);
   }
 }
 
@@ -223,11 +303,12 @@ gboolean Download::OnDecideDestination(WebKitDownload* download, gchar* suggeste
 }
 
 void Download::OnReceivedData(WebKitDownload* download, guint64, Download* self) {
-  WebKitURIResponse* response = webkit_download_get_response(download);
-  const guint64 total = response ? webkit_uri_response_get_content_length(response) : 0;
+  const Promised promised = PromisedLength(download);
   // The window shows how far it has come; the status line says only when it starts and ends,
   // since each status also rewrites the address box the user may be typing in.
-  if (self->window_) self->window_->Progress(webkit_download_get_received_data_length(download), total);
+  if (self->window_) {
+    self->window_->Progress(webkit_download_get_received_data_length(download), promised.bytes, promised.checkable);
+  }
 }
 
 void Download::OnFailed(WebKitDownload*, GError* error, Download* self) { self->Fail(DownloadFailure(error)); }
@@ -236,8 +317,7 @@ void Download::OnFinished(WebKitDownload* download, Download* self) {
   self->ask_.disconnect();
   self->ended_ = true;
   // The engine calls a download finished when the connection closes, however much came.
-  WebKitURIResponse* response = webkit_download_get_response(download);
-  const guint64 promised = response ? webkit_uri_response_get_content_length(response) : 0;
+  const guint64 promised = PromisedLength(download).bytes;
   const guint64 received = webkit_download_get_received_data_length(download);
   if (promised > 0 && received < promised) {
     self->Fail("the connection ended after " + Grouped(received) + " of " + Grouped(promised) + " bytes");
@@ -245,46 +325,78 @@ void Download::OnFinished(WebKitDownload* download, Download* self) {
   if (!self->asking_) self->End();
 }
 
-bool IsDownloadTemporary(const std::string& name) {
-  // ".NAME.XXXXXX.part", and the engine's own ".NAME.XXXXXX.part.wkdownload" beside it.
-  std::string_view rest(name);
-  if (rest.ends_with(kEngineSuffix)) rest.remove_suffix(std::string_view(kEngineSuffix).size());
-  if (!rest.starts_with('.') || !rest.ends_with(kTemporarySuffix)) return false;
-  rest.remove_suffix(std::string_view(kTemporarySuffix).size());
-  if (rest.size() < 9 || rest[rest.size() - 7] != '.') return false;
-  const std::string_view random = rest.substr(rest.size() - 6);
-  return std::all_of(random.begin(), random.end(), [](char c) { return g_ascii_isalnum(c); });
+void TemporaryList::Add(const std::string& path) {
+  Change([&](std::vector<std::string>& paths) { paths.push_back(path); });
 }
 
-void RemoveLeftoverTemporaries(const std::string& folder) {
-  g_autoptr(GDir) dir = g_dir_open(folder.c_str(), 0, nullptr);
-  if (!dir) return;
-  std::vector<std::string> names;
-  while (const char* name = g_dir_read_name(dir)) {
-    if (IsDownloadTemporary(name)) names.push_back(name);
+void TemporaryList::Remove(const std::string& path) {
+  Change([&](std::vector<std::string>& paths) { std::erase(paths, path); });
+}
+
+void TemporaryList::RemoveLeftovers() {
+  Change([](std::vector<std::string>& paths) {
+    std::erase_if(paths, [](const std::string& path) {
+      const int fd = g_open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+      if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        // A running start holds it, or the file system cannot tell: it stays.
+        const bool held = errno == EWOULDBLOCK;
+        close(fd);
+        return !held;
+      }
+      g_remove(EnginesTemporary(path).c_str());
+      g_remove(path.c_str());
+      if (fd >= 0) close(fd);
+      return true;
+    });
+  });
+}
+
+void TemporaryList::Change(const std::function<void(std::vector<std::string>&)>& change) {
+  const std::string list = Glib::build_filename(folder_, "download-temporaries");
+  g_mkdir_with_parents(folder_.c_str(), 0700);
+  // The list itself is replaced whole at each change, so the lock is the folder's.
+  const int lock = g_open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (lock < 0) return;
+  if (flock(lock, LOCK_EX) != 0) {
+    close(lock);
+    return;
   }
-  for (const std::string& name : names) {
-    const std::string path = Glib::build_filename(folder, name);
-    // The engine's file goes with ours; ours is left while a running program holds its lock.
-    const std::string ours =
-        name.ends_with(kEngineSuffix) ? path.substr(0, path.size() - std::string_view(kEngineSuffix).size()) : path;
-    const int fd = g_open(ours.c_str(), O_RDONLY, 0);
-    if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      close(fd);
-      continue;
+  g_autofree char* text = nullptr;
+  gsize size = 0;
+  std::vector<std::string> paths;
+  if (g_file_get_contents(list.c_str(), &text, &size, nullptr)) {
+    // Each path ends in a NUL, the one byte no path holds.
+    for (std::string_view rest(text, size); !rest.empty();) {
+      const std::size_t end = std::min(rest.find('\0'), rest.size());
+      if (end > 0) paths.emplace_back(rest.substr(0, end));
+      rest.remove_prefix(std::min(end + 1, rest.size()));
     }
-    g_remove(path.c_str());
-    if (fd >= 0) close(fd);
   }
+  change(paths);
+  std::string written;
+  for (const std::string& path : paths) written += path + '\0';
+  // The list is there only while downloads run.
+  if (written.empty()) {
+    g_remove(list.c_str());
+  } else {
+    g_file_set_contents(list.c_str(), written.data(), static_cast<gssize>(written.size()), nullptr);
+  }
+  close(lock);
 }
 
-Downloads::Downloads(Prompter& prompter) : prompter_(prompter) {
-  // What a crash left behind goes, once the program has started.
-  Glib::signal_idle().connect_once([] { RemoveLeftoverTemporaries(StartFolder()); });
+Downloads::Downloads(Prompter& prompter, const std::string& cache_folder)
+    : prompter_(prompter), temporaries_(cache_folder) {
+  // What a crash left behind goes, once the program has started (whether or not this engine
+  // still runs then).
+  Glib::signal_idle().connect_once([cache_folder] { TemporaryList(cache_folder).RemoveLeftovers(); });
 }
 
-void Downloads::Start(WebKitDownload* download) {
-  Started.emit(*list_.emplace_back(std::make_unique<Download>(*this, download)));
+void Downloads::Start(WebKitDownload* download, pid_t network) {
+  Started.emit(*list_.emplace_back(std::make_unique<Download>(*this, download, network)));
+}
+
+void Downloads::NetworkEnded(pid_t network) {
+  for (const auto& download : list_) download->NetworkEnded(network);
 }
 
 void Downloads::CancelAll() {

@@ -3,12 +3,16 @@
 #include <sigc++/signal.h>
 #include <sigc++/connection.h>
 #include <sigc++/trackable.h>
+#include <sys/types.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/prompts.h"
 #include "webkit/download_window.h"
@@ -21,21 +25,37 @@ class Downloads;
 // stem, keeping its extension and whole characters.
 std::string FittingFileName(const std::string& name, std::size_t most = 255);
 
-// Whether a file name is one of a download's temporary files.
-bool IsDownloadTemporary(const std::string& name);
-// Removes the temporary files that downloads of a program that ended without tidying up (a
-// crash, a power cut) left in the folder; those of a program still running stay.
-void RemoveLeftoverTemporaries(const std::string& folder);
+// The temporary files of the downloads under way in every running start of the program,
+// listed in a file of the cache folder, so that a start after a crash or a power cut removes
+// exactly what was left, wherever the user saved, and nothing else.
+class TemporaryList {
+ public:
+  explicit TemporaryList(std::string folder) : folder_(std::move(folder)) {}
+
+  void Add(const std::string& path);
+  void Remove(const std::string& path);
+  // Removes the listed files, and the engine's beside each, that no running start holds
+  // locked.
+  void RemoveLeftovers();
+
+ private:
+  // Changes the list under the lock that every start takes for it, and writes it whole.
+  void Change(const std::function<void(std::vector<std::string>&)>& change);
+
+  std::string folder_;
+};
 
 // A count of bytes as people read it: 1,000,000.
 std::string Grouped(std::uint64_t number);
 
-// One download. It is written to a temporary file beside the place the user chose and renamed
-// over it only once complete, so a file already there is never emptied or lost by a download
-// that fails, is cancelled or is refused.
+// One download. It is written to a temporary file beside the place the user chose and takes
+// the chosen name only once complete, so a file already there is never emptied or lost by a
+// download that fails, is cancelled or is refused; a file it replaces goes to the Trash, so
+// not even a download cut short in a way the engine cannot see loses it.
 class Download {
  public:
-  Download(Downloads& owner, WebKitDownload* download);
+  // `network` is the engine's network process that fetches it, 0 when not known.
+  Download(Downloads& owner, WebKitDownload* download, pid_t network);
   ~Download();
   Download(const Download&) = delete;
   Download& operator=(const Download&) = delete;
@@ -46,12 +66,16 @@ class Download {
   void Cancel();
   // Cancels it for `reason`, which the status line and its window give.
   void Refuse(const std::string& reason);
+  // The engine's network process `network` has ended: a download under way that it fetched
+  // fails, and the engine is never asked about it again.
+  void NetworkEnded(pid_t network);
 
   // What the status line of the view it came from says about it.
   sigc::signal<void(const std::string&)> StatusChange;
 
  private:
   void AskWhere();
+  void CancelInEngine();
   void End();
   void Fail(const std::string& reason);
   void RemoveTemporaries();
@@ -64,6 +88,7 @@ class Download {
 
   Downloads& owner_;
   WebKitDownload* download_;
+  pid_t network_;
   std::string name_;
   std::string destination_;
   std::string temporary_;  // empty until made, and again once renamed
@@ -75,16 +100,21 @@ class Download {
   bool asking_ = false;   // the save dialog is open
   bool ended_ = false;    // the engine is done with the download
   bool failed_ = false;
+  // The engine's download died with its network process: cancelling it then ends the program.
+  bool network_stopped_ = false;
 };
 
 // The engine's downloads, each from the moment the engine starts it until it has ended.
 class Downloads : public sigc::trackable {
  public:
-  explicit Downloads(Prompter& prompter);
+  // The list of temporaries is kept in `cache_folder`.
+  Downloads(Prompter& prompter, const std::string& cache_folder);
 
-  // Takes over a download the engine has started: asks where to save it and writes it there
-  // only when it is complete.
-  void Start(WebKitDownload* download);
+  // Takes over a download the engine has started with its network process `network` (0 when
+  // not known): asks where to save it and writes it there only when it is complete.
+  void Start(WebKitDownload* download, pid_t network);
+  // The engine's network process `network` has ended, and the downloads it fetched with it.
+  void NetworkEnded(pid_t network);
   bool AnyRunning() const;
   void CancelAll();
 
@@ -98,6 +128,7 @@ class Downloads : public sigc::trackable {
   void Drop(Download* download);
 
   Prompter& prompter_;
+  TemporaryList temporaries_;
   std::list<std::unique_ptr<Download>> list_;
   bool save_dialog_open_ = false;  // one at a time: a page cannot pile them up
 };

@@ -17,7 +17,23 @@ namespace kivo {
 namespace {
 
 void OnDownloadStarted(WebKitWebContext*, WebKitDownload* download, WebEngine::State* engine) {
-  engine->downloads.Start(download);
+  engine->downloads.Start(download, engine->processes.NetworkProcess());
+}
+
+unsigned PageMemoryLimit(const EngineSettings& settings) {
+  return settings.memory_limit_mib ? settings.memory_limit_mib : DefaultMemoryLimit();
+}
+
+ProcessWatch::Limits WatchedLimits(const EngineSettings& settings) {
+  constexpr std::uint64_t kMiB = 1024 * 1024;
+  const unsigned network = settings.network_memory_limit_mib;
+  return {PageMemoryLimit(settings) * kMiB, (network ? network : PageMemoryLimit(settings)) * kMiB,
+          settings.memory_check_interval};
+}
+
+std::string CacheFolder(const EngineSettings& settings) {
+  return settings.cache_folder.empty() ? Glib::build_filename(Glib::get_user_cache_dir(), "kivo-browser")
+                                       : settings.cache_folder;
 }
 
 // A context whose pages' processes are ended when they pass the memory limit, and whose
@@ -27,14 +43,11 @@ WebKitWebContext* NewContext(const EngineSettings& settings) {
   const std::string data = settings.website_data_folder.empty()
                                ? Glib::build_filename(Glib::get_user_data_dir(), "kivo-browser")
                                : settings.website_data_folder;
-  const std::string cache = settings.cache_folder.empty()
-                                ? Glib::build_filename(Glib::get_user_cache_dir(), "kivo-browser")
-                                : settings.cache_folder;
+  const std::string cache = CacheFolder(settings);
   g_autoptr(WebKitWebsiteDataManager) data_manager = webkit_website_data_manager_new(
       "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
   WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
-  webkit_memory_pressure_settings_set_memory_limit(
-      memory, settings.memory_limit_mib ? settings.memory_limit_mib : DefaultMemoryLimit());
+  webkit_memory_pressure_settings_set_memory_limit(memory, PageMemoryLimit(settings));
   webkit_memory_pressure_settings_set_poll_interval(memory, settings.memory_check_interval.count() / 1000.0);
   // Ended at the limit itself; below it the engine frees what it can.
   webkit_memory_pressure_settings_set_kill_threshold(memory, 1.0);
@@ -68,9 +81,10 @@ unsigned DefaultMemoryLimit() {
 WebEngine::State::State(Prompter& prompter, const EngineSettings& settings)
     : prompter(prompter),
       settings(settings),
+      processes(WatchedLimits(settings), [this](pid_t network) { downloads.NetworkEnded(network); }),
       context(NewContext(settings)),
       warm_view_lifetime(settings.warm_view_lifetime),
-      downloads(prompter) {
+      downloads(prompter, CacheFolder(settings)) {
   webkit_web_context_set_sandbox_enabled(context, TRUE);
   webkit_web_context_register_uri_scheme(context, "kivo", ServeBuiltInPage, nullptr, nullptr);
   g_signal_connect(context, "download-started", G_CALLBACK(OnDownloadStarted), this);

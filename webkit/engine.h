@@ -16,7 +16,9 @@ struct EngineSettings {
   // The most memory a page's process may use before it is ended; 0 for a share of this
   // machine's memory (see DefaultMemoryLimit).
   unsigned memory_limit_mib = 0;
-  // How often a page's process checks its memory use.
+  // The same for the network process; 0 for the pages' limit.
+  unsigned network_memory_limit_mib = 0;
+  // How often the memory of the engine's processes is looked at.
   std::chrono::milliseconds memory_check_interval{1000};
   // How long a page's process may leave the user's Stop or typed address unanswered before it
   // is ended, so that a busy script cannot hold the window.
@@ -25,8 +27,9 @@ struct EngineSettings {
   // after the limit the load fails.
   std::chrono::milliseconds server_silence_notice{30000};
   std::chrono::milliseconds server_silence_limit{300000};
-  // Where website data (cookies, site storage) and the cache are kept; empty for the
-  // program's own folders under the XDG data and cache folders.
+  // Where website data (cookies, site storage) and the cache (with the list of the downloads'
+  // temporary files) are kept; empty for the program's own folders under the XDG data and
+  // cache folders.
   std::string website_data_folder = {};
   std::string cache_folder = {};
 };
@@ -36,10 +39,11 @@ struct EngineSettings {
 unsigned DefaultMemoryLimit();
 
 // The program's web engine on WebKitGTK: its own web context (the web process sandbox on, a
-// memory limit for each page's process, website data kept on disk, the built-in pages under
-// the "kivo" scheme), its downloads and what the user has decided about untrusted
-// certificates while the program runs. Made once and handed to the views; it must outlive
-// them. Questions and save dialogs go through `prompter`.
+// memory limit for each page's process and for the network process, held from outside them,
+// website data kept on disk, the built-in pages under the "kivo" scheme), its downloads and
+// what the user has decided about untrusted certificates while the program runs. Made once
+// and handed to the views; it must outlive them. Questions and save dialogs go through
+// `prompter`.
 class WebEngine {
  public:
   explicit WebEngine(Prompter& prompter, EngineSettings settings = {});

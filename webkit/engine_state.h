@@ -10,6 +10,7 @@
 #include "webkit/engine.h"
 #include "webkit/page_window.h"
 #include "webkit/site_decisions.h"
+#include "webkit/process_watch.h"
 
 namespace kivo {
 
@@ -26,6 +27,8 @@ struct WebEngine::State {
 
   Prompter& prompter;
   const EngineSettings settings;
+  // Made before the context, whose network process may start with it.
+  ProcessWatch processes;
   WebKitWebContext* context = nullptr;
   // A view loading the home page before any window asks for one, and the timeout that lets it
   // go; see Warm.

@@ -161,9 +161,11 @@ void WebKitView::LoadStarted(const std::string& uri) {
   }
 }
 
+// The load may have come in meanwhile, and the next one been refused: whatever the engine
+// says of its end, the status line says why the page stands.
 void WebKitView::StopRunaway() {
-  load_.Stopping(webkit_web_view_is_loading(view_), "The page was stopped: it went from address to address by itself.");
   webkit_web_view_stop_loading(view_);
+  load_.Dropped("The page was stopped: it went from address to address by itself.");
 }
 
 void WebKitView::LoadNews() {
@@ -227,9 +229,9 @@ void WebKitView::ProcessEnded(WebKitWebProcessTerminationReason reason) {
     return;
   }
   using End = LoadState::ProcessEnd;
-  load_.ProcessEnded(for_user ? End::NotAnswering
-                     : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? End::OutOfMemory
-                                                                           : End::Crashed);
+  // The engine calls a process ended for its memory from outside a crash.
+  const bool memory = engine_.processes.TakePageEndedForMemory() || reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT;
+  load_.ProcessEnded(for_user ? End::NotAnswering : memory ? End::OutOfMemory : End::Crashed);
   if (closing_.connected()) AllowClose();
 }
 

@@ -1,0 +1,137 @@
+#include "webkit/process_watch.h"
+
+#include <glib.h>
+#include <glibmm/main.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kivo {
+
+namespace {
+
+// The engine's helper programs as the kernel names them: their first 15 characters.
+constexpr const char* kPageProcess = "WebKitWebProces";
+constexpr const char* kNetworkProcess = "WebKitNetworkPr";
+
+// How long after its end a page's process counts as just ended for its memory: its view
+// hears of the end a moment later.
+constexpr std::chrono::seconds kPageEndTold{10};
+
+struct Process {
+  pid_t pid = 0;
+  std::string name;
+  bool running = false;        // neither ended nor waiting to be reaped
+  std::uint64_t started = 0;   // in clock ticks since the machine started
+  std::uint64_t resident = 0;  // bytes in memory
+};
+
+std::uint64_t TicksSinceBoot() {
+  timespec now{};
+  clock_gettime(CLOCK_BOOTTIME, &now);
+  const auto tick = static_cast<std::uint64_t>(sysconf(_SC_CLK_TCK));
+  const auto seconds = static_cast<std::uint64_t>(now.tv_sec), nanoseconds = static_cast<std::uint64_t>(now.tv_nsec);
+  return seconds * tick + nanoseconds / (1'000'000'000 / tick);
+}
+
+// The kernel's line on the process: "pid (name) state ppid ...", the name holding any
+// character.
+std::optional<Process> Read(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  if (!std::getline(in, stat)) return std::nullopt;
+  const auto open = stat.find('('), close = stat.rfind(')');
+  if (open == std::string::npos || close == std::string::npos || close < open) return std::nullopt;
+  Process process{pid, stat.substr(open + 1, close - open - 1)};
+  std::istringstream fields(stat.substr(close + 1));
+  // From the state on: the start is the 20th field of these, the pages in memory the 22nd.
+  std::vector<std::string> field{std::istream_iterator<std::string>(fields), {}};
+  if (field.size() < 22) return std::nullopt;
+  process.running = field[0] != "Z" && field[0] != "X";
+  process.started = std::stoull(field[19]);
+  process.resident = std::stoull(field[21]) * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+  return process;
+}
+
+// The processes this program started, and theirs in turn (the page's process runs inside the
+// sandbox's own).
+std::vector<Process> Descendants() {
+  std::vector<Process> found;
+  std::vector<pid_t> todo{getpid()};
+  while (!todo.empty()) {
+    const std::string tasks = "/proc/" + std::to_string(todo.back()) + "/task";
+    todo.pop_back();
+    g_autoptr(GDir) dir = g_dir_open(tasks.c_str(), 0, nullptr);
+    while (const char* task = dir ? g_dir_read_name(dir) : nullptr) {
+      std::ifstream children(tasks + "/" + task + "/children");
+      for (pid_t child = 0; children >> child;) {
+        todo.push_back(child);
+        if (auto process = Read(child)) found.push_back(std::move(*process));
+      }
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
+ProcessWatch::ProcessWatch(Limits limits, std::function<void(pid_t)> network_ended)
+    : limits_(limits), network_ended_(std::move(network_ended)), made_at_(TicksSinceBoot()) {
+  timer_ = Glib::signal_timeout().connect(sigc::mem_fun(*this, &ProcessWatch::Look),
+                                          static_cast<unsigned>(limits_.interval.count()));
+}
+
+pid_t ProcessWatch::NetworkProcess() {
+  const Process* newest = nullptr;
+  const std::vector<Process> processes = Descendants();
+  for (const Process& process : processes) {
+    if (process.running && process.name == kNetworkProcess && process.started >= made_at_ &&
+        (!newest || process.started > newest->started)) {
+      newest = &process;
+    }
+  }
+  if (!newest) return 0;
+  // Its end is told, even should it come before the next look.
+  networks_.insert(newest->pid);
+  return newest->pid;
+}
+
+bool ProcessWatch::TakePageEndedForMemory() {
+  const auto now = std::chrono::steady_clock::now();
+  while (!page_ends_.empty() && now - page_ends_.front() > kPageEndTold) page_ends_.pop_front();
+  if (page_ends_.empty()) return false;
+  page_ends_.pop_front();
+  return true;
+}
+
+bool ProcessWatch::Look() {
+  std::set<pid_t> networks;
+  for (const Process& process : Descendants()) {
+    const bool page = process.name == kPageProcess, network = process.name == kNetworkProcess;
+    if (!process.running || (!page && !network)) continue;
+    if (network && process.started >= made_at_) networks.insert(process.pid);
+    // Ended at once: a process past its limit may be too busy to end itself, or have no
+    // limit of its own at all.
+    if (process.resident > (page ? limits_.page_bytes : limits_.network_bytes) && kill(process.pid, SIGKILL) == 0 &&
+        page) {
+      page_ends_.push_back(std::chrono::steady_clock::now());
+    }
+  }
+  std::vector<pid_t> ended;
+  for (pid_t pid : networks_) {
+    if (!networks.contains(pid)) ended.push_back(pid);
+  }
+  networks_ = std::move(networks);
+  for (pid_t pid : ended) network_ended_(pid);
+  return true;
+}
+
+}  // namespace kivo

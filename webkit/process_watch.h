@@ -1,0 +1,51 @@
+#pragma once
+
+#include <sigc++/connection.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <set>
+
+namespace kivo {
+
+// The engine's helper processes, watched from outside them. A page's process holds its own
+// memory limit only between scripts, so a busy page can run far past it; the network process
+// has none of its own; and the engine says nothing when the network process ends, though its
+// downloads end with it. Every `interval` the watch ends any page's or network process of
+// this program over its limit, and tells `network_ended` of each network process of this
+// engine that has ended, whatever ended it.
+class ProcessWatch {
+ public:
+  struct Limits {
+    std::uint64_t page_bytes;
+    std::uint64_t network_bytes;
+    std::chrono::milliseconds interval;
+  };
+  ProcessWatch(Limits limits, std::function<void(pid_t)> network_ended);
+  ~ProcessWatch() { timer_.disconnect(); }
+  ProcessWatch(const ProcessWatch&) = delete;
+  ProcessWatch& operator=(const ProcessWatch&) = delete;
+
+  // The network process of this engine as of now, or 0 when none runs.
+  pid_t NetworkProcess();
+  // Whether a page's process was ended for its memory in the last few seconds. Each such
+  // end is told once: to the view whose page it was, which hears of the end next.
+  bool TakePageEndedForMemory();
+
+ private:
+  bool Look();
+
+  Limits limits_;
+  std::function<void(pid_t)> network_ended_;
+  // Network processes started before the engine was made belong to an engine of the past,
+  // still on its way out.
+  std::uint64_t made_at_;
+  std::set<pid_t> networks_;  // this engine's network processes last seen running
+  std::deque<std::chrono::steady_clock::time_point> page_ends_;  // pages ended for memory
+  sigc::connection timer_;
+};
+
+}  // namespace kivo
