@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "webkit/load_state.h"
@@ -103,7 +104,12 @@ TEST(LoadState, EachLoadEndsInOneTruthfulState) {
     LoadState state;
     std::vector<std::string> statuses, error_pages;
     int progress_ends = 0;
-    state.StatusChange.connect([&](const std::string& text) { statuses.push_back(text); });
+    // Each status said; a change of the address alone says no new one.
+    std::string location;
+    state.Changed.connect([&] {
+      if (state.Location() != std::exchange(location, state.Location())) return;
+      statuses.push_back(state.Status());
+    });
     state.ErrorPageDue.connect(
         [&](const std::string& uri, const std::string& reason) { error_pages.push_back(uri + ": " + reason); });
     state.ProgressEnd.connect([&] { ++progress_ends; });
@@ -112,6 +118,36 @@ TEST(LoadState, EachLoadEndsInOneTruthfulState) {
     EXPECT_EQ(error_pages, row.error_pages);
     EXPECT_EQ(progress_ends, row.progress_ends);
   }
+}
+
+// The window hears once of each change of the status line or the address, and the address
+// follows the page that came in.
+TEST(LoadState, EachChangeIsToldOnce) {
+  LoadState state;
+  int told = 0;
+  state.Changed.connect([&] { ++told; });
+  const struct {
+    const char* name;
+    Step step;
+    int told;
+    std::string location;
+  } rows[] = {
+      {"a load starts", Started(kA), 1, ""},
+      {"its page comes in", Committed(kA), 1, kA},
+      {"it ends", Finished(), 1, kA},
+      {"the same address again says nothing", [](LoadState& s) { s.LocationChanged(kA); }, 0, kA},
+      {"no address says nothing", [](LoadState& s) { s.LocationChanged(""); }, 0, kA},
+      {"a move within the page", [](LoadState& s) { s.LocationChanged(kA + "#part"); }, 1, kA + "#part"},
+      {"a page shown already", [](LoadState& s) { s.ShownAlready("kivo:home"); }, 1, "kivo:home"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    told = 0;
+    row.step(state);
+    EXPECT_EQ(told, row.told);
+    EXPECT_EQ(state.Location(), row.location);
+  }
+  EXPECT_EQ(state.Status(), "Done");
 }
 
 TEST(LoadState, RefreshKnowsAFormResultAndAnEndedProcess) {

@@ -5,10 +5,14 @@
 #include <utility>
 
 #include "web/addresses.h"
+#include "webkit/pages.h"
 
 namespace kivo {
 
 namespace {
+
+// Far more than the status line shows; a longer text only costs time to lay out.
+constexpr std::size_t kStatusLength = 1000;
 
 bool HasPort(const std::string& uri) {
   g_autoptr(GUri) parsed = g_uri_parse(uri.c_str(), G_URI_FLAGS_NONE, nullptr);
@@ -16,6 +20,26 @@ bool HasPort(const std::string& uri) {
 }
 
 }  // namespace
+
+// A status text is readable text of a sensible length, whatever bytes an address held.
+void LoadState::Say(const std::string& status) {
+  status_ = Readable(status, kStatusLength);
+  Changed.emit();
+}
+
+// While a web process restarts the engine names no address; the last one known stays.
+void LoadState::LocationChanged(const std::string& uri) {
+  if (uri.empty() || uri == location_) return;
+  location_ = uri;
+  Changed.emit();
+}
+
+void LoadState::ShownAlready(const std::string& uri) {
+  location_ = uri;
+  end_status_.reset();
+  Say("Done");
+  ProgressEnd.emit();
+}
 
 void LoadState::Navigating(const std::string& uri, bool sends_form) {
   opening_ = uri;
@@ -35,13 +59,13 @@ void LoadState::Started(const std::string& uri) {
   end_status_ = "Done";
   redirects_ = 0;
   // When a link is followed, the view still names the page being left as its load starts.
-  StatusChange.emit("Opening page " + (opening_.empty() ? uri : opening_) + "...");
+  Say("Opening page " + (opening_.empty() ? uri : opening_) + "...");
   opening_.clear();
 }
 
 void LoadState::Redirected(const std::string& uri) {
   ++redirects_;
-  StatusChange.emit("Redirecting to " + uri + "...");
+  Say("Redirecting to " + uri + "...");
 }
 
 void LoadState::Committed(const std::string& uri, const std::string& original) {
@@ -53,12 +77,14 @@ void LoadState::Committed(const std::string& uri, const std::string& original) {
   const std::string& asked = loading_ == kBlankPage && !original.empty() ? original : loading_;
   if (uri == kBlankPage && redirects_ == 0 && HasPort(asked)) Failed(asked, kRestrictedPort);
   loading_.clear();
+  // The address follows the page that came in, whatever was named before.
+  LocationChanged(uri);
 }
 
 void LoadState::Finished(bool newer_load) {
   // The end of a load that a newer one has replaced says nothing about the newer one.
   if (newer_load) return;
-  if (end_status_) StatusChange.emit(*end_status_);
+  if (end_status_) Say(*end_status_);
   end_status_.reset();
   ProgressEnd.emit();
 }
@@ -73,7 +99,7 @@ void LoadState::Failed(const std::string& uri, const std::string& reason) {
 
 void LoadState::EndedAsSaid(const std::string& status) {
   end_status_.reset();
-  if (!status.empty()) StatusChange.emit(status);
+  if (!status.empty()) Say(status);
 }
 
 void LoadState::Stopping(bool loading, const std::string& status) {

@@ -11,13 +11,25 @@ namespace kivo {
 inline constexpr const char* kRedirectLoop = "the site sends the browser round in a circle";
 inline constexpr const char* kRestrictedPort = "the address uses a port that browsers keep closed for safety";
 
-// What the status line and the progress bar say about the loads of one view, fed the engine's
-// events in the order it reports them. Every load ends in one truthful state: "Done",
-// "Stopped", the reason it failed, or the end of the page's process.
+// What the status line and the progress bar say about the loads of one view, and the address
+// of its page, fed the engine's events in the order it reports them. Every load ends in one
+// truthful state: "Done", "Stopped", the reason it failed, or the end of the page's process.
+// Each change of the status or the address is told once, through Changed.
 class LoadState {
  public:
   // How many redirects the engine follows before it gives up on a load.
   static constexpr int kEngineRedirectLimit = 20;
+
+  // The status line's text and the page's address.
+  const std::string& Status() const { return status_; }
+  const std::string& Location() const { return location_; }
+  // Any other news for the status line: a link under the pointer, a download, a question.
+  void Say(const std::string& status);
+  // The engine names another address for the page (a new page, a move within it, a page the
+  // user stayed on).
+  void LocationChanged(const std::string& uri);
+  // The page at `uri` is shown already, loaded before anyone asked for it.
+  void ShownAlready(const std::string& uri);
 
   // A navigation is about to start: where it goes, and whether it sends a form.
   void Navigating(const std::string& uri, bool sends_form);
@@ -44,13 +56,15 @@ class LoadState {
   // The page's process has ended, and no load has started since.
   bool ProcessGone() const { return process_ended_; }
 
-  sigc::signal<void(const std::string&)> StatusChange;
+  sigc::signal<void()> Changed;
   // The progress bar goes back to its start.
   sigc::signal<void()> ProgressEnd;
   // The built-in error page is due in the address's place.
   sigc::signal<void(const std::string& uri, const std::string& reason)> ErrorPageDue;
 
  private:
+  std::string status_;
+  std::string location_;
   // What the status line says when the load under way ends; nothing when it already says it.
   std::optional<std::string> end_status_;
   std::string opening_;          // where the navigation about to start goes

@@ -21,9 +21,6 @@ namespace {
 // How long the window waits for a page that does not say whether it lets the window go.
 constexpr unsigned kCloseWait = 2000;
 
-// Far more than the status line shows; a longer text only costs time to lay out.
-constexpr std::size_t kStatusLength = 1000;
-
 bool PathExists(const std::string& path) { return Glib::file_test(path, Glib::FILE_TEST_EXISTS); }
 
 }  // namespace
@@ -44,7 +41,7 @@ WebKitView::WebKitView(WebEngine::State& engine, WebEngine::State::WarmView warm
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_enable_media_stream(settings, TRUE);
   webkit_settings_set_enable_webrtc(settings, TRUE);
-  if (warm_) location_ = TextOf(webkit_web_view_get_uri(view_));
+  if (warm_) load_.LocationChanged(TextOf(webkit_web_view_get_uri(view_)));
   area_.set_visible_window(false);
   if (warm_window_) {
     moving_in_ = area_.signal_realize().connect(sigc::mem_fun(*this, &WebKitView::MoveIn), true);
@@ -60,7 +57,7 @@ WebKitView::WebKitView(WebEngine::State& engine, WebEngine::State::WarmView warm
         if (widget_->get_parent() == &area_) area_.remove();
       },
       false);
-  load_.StatusChange.connect(sigc::mem_fun(*this, &WebKitView::SetStatus));
+  load_.Changed.connect([this] { StatusTextChange.emit(load_.Status()); });
   load_.ProgressEnd.connect([this] { ProgressChange.emit(-1, kProgressScale); });
   load_.ErrorPageDue.connect(sigc::mem_fun(*this, &WebKitView::ShowErrorPage));
   silence_.Silent.connect(sigc::mem_fun(*this, &WebKitView::ServerSilent));
@@ -72,8 +69,7 @@ WebKitView::WebKitView(WebEngine::State& engine, WebEngine::State::WarmView warm
   page_dialogs_.Stayed.connect([this] {
     ProgressChange.emit(-1, kProgressScale);
     if (page_.empty()) return;
-    location_ = page_;
-    StatusTextChange.emit(status_);
+    load_.LocationChanged(page_);
   });
   // Before the page's own handling, which may take the event.
   widget_->signal_button_press_event().connect([this](GdkEventButton*) { return UserActed(); }, false);
@@ -183,13 +179,6 @@ void WebKitView::ServerSilent() {
 // The error page in the address's place ends the load the server left hanging.
 void WebKitView::ServerGaveUp() { LoadFailed(TextOf(webkit_web_view_get_uri(view_)), "the server stopped answering"); }
 
-void WebKitView::LocationChanged(const std::string& uri) {
-  location_ = uri;
-  StatusTextChange.emit(status_);
-}
-
-// The address box follows the page that came in, whatever it said before (a load the user
-// stayed from names the address it was asked for, and the engine does not name it again).
 void WebKitView::PageCommitted(const std::string& uri, const std::string& original) {
   if (user_load_) focus_.UserLoadCommitted();
   user_load_ = nullptr;
@@ -198,7 +187,6 @@ void WebKitView::PageCommitted(const std::string& uri, const std::string& origin
   loading_for_ = 0;  // what the page does next is its own
   page_dialogs_.NewPage();
   load_.Committed(uri, original);
-  if (!uri.empty() && uri != location_) LocationChanged(uri);
 }
 
 void WebKitView::LoadFailed(const std::string& uri, const std::string& reason) {
@@ -353,14 +341,11 @@ void WebKitView::Navigate(const std::string& address) {
   }
   UserGoesElsewhere();
   // A warm view taken over with this very page loaded shows it already: loading it again
-  // would only blank it for a moment. Its load is told as a load is, once the caller is back.
+  // would only blank it for a moment. It is told as shown once the caller is back.
   warm_load_.disconnect();
-  if (std::exchange(warm_, false) && *uri == location_ && !webkit_web_view_is_loading(view_)) {
+  if (std::exchange(warm_, false) && *uri == load_.Location() && !webkit_web_view_is_loading(view_)) {
     warm_load_ = Glib::signal_idle().connect([this, address = *uri] {
-      load_.Started(address);
-      StatusTextChange.emit(status_);
-      load_.Committed(address);
-      load_.Finished(false);
+      load_.ShownAlready(address);
       return false;
     });
     return;
@@ -399,8 +384,8 @@ void WebKitView::Refresh() {
   }
   // After its web process has ended the view would reload an older page: load the last
   // address shown instead.
-  if (load_.ProcessGone() && !location_.empty()) {
-    Navigate(location_);
+  if (load_.ProcessGone() && !load_.Location().empty()) {
+    Navigate(load_.Location());
   } else {
     RunUserCommand(webkit_web_view_reload);
   }
@@ -431,11 +416,7 @@ void WebKitView::AllowClose() {
 // The page's place is in its window from the start, the page itself only once it moves in.
 Gtk::Window* WebKitView::TopWindow() { return dynamic_cast<Gtk::Window*>(area_.get_toplevel()); }
 
-// A status text is readable text of a sensible length, whatever bytes an address held.
-void WebKitView::SetStatus(const std::string& text) {
-  status_ = Readable(text, kStatusLength);
-  StatusTextChange.emit(status_);
-}
+void WebKitView::SetStatus(const std::string& text) { load_.Say(text); }
 
 // The error page takes the address's place, so that Refresh tries it again and Back leaves it.
 void WebKitView::ShowErrorPage(const std::string& uri, const std::string& reason) {

@@ -58,7 +58,7 @@ class WebKitView : public WebView, public sigc::trackable {
   void GoHome() override;
   void Stop() override;
   void Refresh() override;
-  std::string LocationURL() const override { return location_; }
+  std::string LocationURL() const override { return load_.Location(); }
   bool Loading() const override { return webkit_web_view_is_loading(view_); }
   void Find() override { finder_.Find(); }
   void FindNext() override { finder_.Next(); }
@@ -96,7 +96,6 @@ struct MediaCheck {
   void LoadNews();
   void ServerSilent();
   void ServerGaveUp();
-  void LocationChanged(const std::string& uri);
   void PageCommitted(const std::string& uri, const std::string& original);
   void LoadFailed(const std::string& uri, const std::string& reason);
   // The engine let go of the main page's load, for a download or for a decision of ours.
@@ -148,10 +147,8 @@ struct MediaCheck {
   PageFocus focus_;
   PageDialogs page_dialogs_;
   LoadState load_;
-  std::string location_;
   std::string page_;           // the address of the page shown, as it committed
   std::uint64_t pages_shown_ = 0;
-  std::string status_;
   bool over_link_ = false;
   bool commanded_load_ = false;    // the next navigation is one the window asked for
   std::uint64_t loading_for_ = 0;  // the user's action the load under way serves, or 0

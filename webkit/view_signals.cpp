@@ -43,9 +43,9 @@ gboolean ViewSignals::OnDraw(GtkWidget* widget, cairo_t* cr, gpointer) {
 }
 
 void ViewSignals::OnUri(WebKitWebView* view, GParamSpec*, WebKitView* self) {
-  // While a web process restarts WebKit reports no address; keep the last one known.
+  // While a web process restarts WebKit reports no address; the last one known stays.
   const char* uri = webkit_web_view_get_uri(view);
-  if (uri && *uri) self->LocationChanged(uri);
+  if (uri && *uri) self->load_.LocationChanged(uri);
 }
 
 void ViewSignals::OnLoading(WebKitWebView*, GParamSpec*, WebKitView* self) { self->LoadNews(); }
