@@ -60,6 +60,17 @@ Form2::Form2(std::function<ColourTarget*()> primary) : primary_(std::move(primar
   add(client_);
   client_.show_all();
   set_focus(Command1);
+  if (!primary_()) PrimaryWindowClosed();
+}
+
+void Form2::PrimaryWindowClosed() {
+  if (Label1.get_parent()) return;
+  for (const Control& control : kControls) {
+    if (control.palette_index >= 0) ControlWidget(control).set_sensitive(false);
+  }
+  ShowNoticeLine(client_, Label1, kFirstWindowClosed);
+  // The focus cannot stay on a button that no longer takes it.
+  Command17.grab_focus();
 }
 
 // GTK would otherwise hand the focus on from a control that is already gone.
@@ -71,7 +82,7 @@ Gtk::Widget& Form2::ControlWidget(const Control& control) {
 
 void Form2::ApplyEntryOf(Gtk::Button Form2::*button) {
   ColourTarget* window = primary_();
-  // Once the primary window has closed there is nothing left to recolour.
+  // Once the primary window has closed there is nothing left to recolour; the dialog says so.
   if (!window) return;
   for (const Control& control : kControls) {
     if (control.member == decltype(control.member)(button)) {

@@ -2,6 +2,7 @@
 
 #include <gtkmm/button.h>
 #include <gtkmm/frame.h>
+#include <gtkmm/label.h>
 #include <gtkmm/layout.h>
 #include <gtkmm/window.h>
 
@@ -33,6 +34,9 @@ class Form2 : public Gtk::Window {
 
   ~Form2() override;
 
+  // The window the dialog recolours has closed: its colour buttons show they cannot act.
+  void PrimaryWindowClosed();
+
   Gtk::Widget& ControlWidget(const Control& control);
 
   void Command1_Click();   // Main Color: Red
@@ -60,6 +64,7 @@ class Form2 : public Gtk::Window {
   Gtk::Button Command9, Command10, Command11, Command12, Command13, Command14, Command15,
       Command16;
   Gtk::Button Command17;  // OK
+  Gtk::Label Label1;      // says the first browser window is closed
 
  private:
   // Applies the palette entry that the button's row names to the row's group.

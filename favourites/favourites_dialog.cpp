@@ -28,7 +28,9 @@ constexpr int kClientTop = 3750;
 }  // namespace
 
 bool IsUsableFavouriteName(std::string_view name) {
-  return !name.empty() && name.find_first_of("\\/:") == std::string_view::npos && name != "..";
+  // A hidden file would be written and never listed: the favourite could be neither opened
+  // nor deleted.
+  return !name.empty() && name.find_first_of("\\/:") == std::string_view::npos && !IsHiddenFileName(name);
 }
 
 const std::array<Form3::Control, 6> Form3::kControls{{
@@ -63,6 +65,14 @@ Form3::Form3(std::function<FavouritesTarget*()> primary, Prompter& prompter, std
   PlaceControls(client_, places);
   add(client_);
   client_.show_all();
+  if (!primary_()) PrimaryWindowClosed();
+}
+
+void Form3::PrimaryWindowClosed() {
+  if (Label1.get_parent()) return;
+  Command1.set_sensitive(false);
+  Command3.set_sensitive(false);
+  ShowNoticeLine(client_, Label1, kFirstWindowClosed);
 }
 
 Gtk::Widget& Form3::ControlWidget(const Control& control) {
@@ -104,7 +114,11 @@ void Form3::Command1_Click() {
   FavouritesTarget* window = primary_();
   if (!name.empty() && window) {
     try {
-      window->SetAddressText(ReadFavourite(Glib::build_filename(File1.Path(), File1.FileNameOnDisk())));
+      const std::string address = ReadFavourite(Glib::build_filename(File1.Path(), File1.FileNameOnDisk()));
+      if (const std::string scheme = RefusedFavouriteScheme(address); !scheme.empty()) {
+        throw FavouriteError("Its address is a script (" + scheme + "), which the browser does not run from a favourite.");
+      }
+      window->SetAddressText(address);
       window->NavigateWebView(window->AddressText());
     } catch (const FavouriteError& error) {
       ReportFailure("The favourite \"" + name + "\" cannot be opened.", error.what());

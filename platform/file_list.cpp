@@ -53,6 +53,8 @@ std::vector<std::string> RegularFileNames(const std::string& folder) {
 
 }  // namespace
 
+bool IsHiddenFileName(std::string_view name) { return name.starts_with('.'); }
+
 Glib::ustring ShownFileName(const std::string& on_disk) {
   if (g_utf8_validate(on_disk.c_str(), static_cast<gssize>(on_disk.size()), nullptr)) return on_disk;
   try {
@@ -66,7 +68,7 @@ std::vector<ListedFile> ListFiles(const std::string& folder, const Glib::ustring
   const Glib::PatternSpec matches(pattern.casefold());
   std::vector<std::pair<std::string, ListedFile>> sorted;
   for (std::string& name : RegularFileNames(folder)) {
-    if (name.starts_with('.')) continue;
+    if (IsHiddenFileName(name)) continue;
     Glib::ustring shown = ShownFileName(name);
     const Glib::ustring folded = Folded(shown);
     if (matches.match(folded)) sorted.emplace_back(SortKey(folded), ListedFile{std::move(shown), std::move(name)});

@@ -78,4 +78,22 @@ std::vector<Gtk::Widget*> TabOrder(Gtk::Layout& client) {
   return order ? *order : Order{};
 }
 
+void ShowNoticeLine(Gtk::Layout& client, Gtk::Label& line, const std::string& text) {
+  constexpr int kMargin = 120;  // twips, as the controls keep from the edges
+  int width = 0, height = 0;
+  client.get_size_request(width, height);
+  line.set_text(text);
+  line.set_xalign(0);
+  // A narrow dialog may need two lines for it; none of it is cut.
+  line.set_line_wrap(true);
+  line.get_style_context()->add_class("kivo-small");
+  const int line_width = width - 2 * ToPixels(kMargin);
+  line.set_size_request(line_width, -1);
+  int minimum = 0, natural = 0;
+  line.show();
+  line.get_preferred_height_for_width(line_width, minimum, natural);
+  client.put(line, ToPixels(kMargin), height);
+  client.set_size_request(width, height + natural + ToPixels(kMargin));
+}
+
 }  // namespace kivo

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <gtkmm/label.h>
 #include <gtkmm/layout.h>
 #include <gtkmm/widget.h>
 
 #include <span>
+#include <string>
 #include <vector>
 
 namespace kivo {
@@ -24,5 +26,12 @@ void PlaceControls(Gtk::Layout& client, std::span<const ControlPlace> places);
 
 // The client area's controls in their tab order, as PlaceControls set it.
 std::vector<Gtk::Widget*> TabOrder(Gtk::Layout& client);
+
+// Shows a line of text under the client area's controls, the client area growing to hold it.
+// Call once per line.
+void ShowNoticeLine(Gtk::Layout& client, Gtk::Label& line, const std::string& text);
+
+// What a dialog that acts on the first browser window says once that window has closed.
+inline constexpr const char* kFirstWindowClosed = "The first browser window is closed.";
 
 }  // namespace kivo

@@ -18,6 +18,7 @@ button.kivo-picture { padding: 0; min-width: 0; min-height: 0; }
 button.kivo-picture label { font-size: 8pt; }
 button.kivo-plain { padding: 0 2px; min-width: 0; min-height: 0; }
 button.kivo-plain label { font-size: 8pt; }
+label.kivo-small { font-size: 8pt; }
 entry.kivo-small { min-height: 0; padding-top: 0; padding-bottom: 0; }
 combobox.kivo-small entry, combobox.kivo-small button { min-height: 0; padding-top: 0; padding-bottom: 0; }
 progressbar.kivo-small trough, progressbar.kivo-small progress { min-height: 13px; }

@@ -122,5 +122,41 @@ TEST_F(ColourDialogTest, RecoloursOnlyThePrimaryWindowAndPaintsAtOnce) {
   EXPECT_TRUE(RunUntil([&] { return program.ColourDialog() == nullptr; }));
 }
 
+TEST_F(ColourDialogTest, AfterThePrimaryWindowHasClosedItsColourButtonsShowTheyCannotAct) {
+  Form1& primary = OpenPrimary();
+  Form1& second = program.OpenBrowserWindow();
+  ASSERT_TRUE(RunUntil([&] { return second.get_mapped(); }));
+  Form2& d = Open(second);
+  const int height_before = d.client_.get_allocated_height();
+  primary.Quit.activate();
+  ASSERT_TRUE(RunUntil([&] { return program.Primary() == nullptr; }));
+
+  for (const Form2::Control& control : Form2::kControls) {
+    if (control.palette_index < 0) continue;
+    SCOPED_TRACE(control.caption);
+    EXPECT_FALSE(d.ControlWidget(control).get_sensitive());
+  }
+  EXPECT_TRUE(d.Command17.get_sensitive());
+  EXPECT_EQ(d.get_focus(), &d.Command17) << "the focus is on a button that still works";
+  EXPECT_EQ(d.Label1.get_text(), "The first browser window is closed.");
+  ASSERT_TRUE(RunUntil([&] { return d.Label1.get_mapped() && d.client_.get_allocated_height() > height_before; }));
+  EXPECT_GE(d.Label1.get_allocation().get_y(), ToPixels(4050));
+
+  // Opened again, it says so from the start; a window opened by New is never recoloured.
+  d.Command17.clicked();
+  ASSERT_TRUE(RunUntil([&] { return program.ColourDialog() == nullptr; }));
+  Form2& again = Open(second);
+  EXPECT_FALSE(again.Command9.get_sensitive());
+  EXPECT_TRUE(again.Label1.get_visible());
+  again.Command9.clicked();
+  EXPECT_EQ(second.BackColor(ColourElement::Command1), kButtonFace);
+
+  // Quit in the last browser window leaves the dialog open.
+  second.Quit.activate();
+  ASSERT_TRUE(RunUntil([&] { return program.OpenBrowserWindows() == 0; }));
+  EXPECT_EQ(program.ColourDialog(), &again);
+  EXPECT_TRUE(again.get_visible());
+}
+
 }  // namespace
 }  // namespace kivo
