@@ -1,6 +1,8 @@
 #include "browser/browser_window.h"
 
 #include <atkmm/object.h>
+#include <gdk/gdkkeysyms.h>
+#include <gtkmm/accellabel.h>
 #include <gdkmm/pixbuf.h>
 #include <glibmm/main.h>
 
@@ -96,6 +98,22 @@ const std::array<Form1::Control, 15> Form1::kControls{{
      nullptr, 0, nullptr, nullptr, std::nullopt},
 }};
 
+const std::array<Form1::MenuEntry, 10> Form1::kMenu{{
+    {nullptr, &Form1::File},
+    {&Form1::file_menu_, &Form1::New, &Form1::New_Click, GDK_KEY_n, Gdk::CONTROL_MASK},
+    {&Form1::file_menu_, &Form1::About, &Form1::About_Click},
+    {&Form1::file_menu_, &Form1::Quit, &Form1::Quit_Click, GDK_KEY_w, Gdk::CONTROL_MASK},
+    {nullptr, &Form1::Navigate},
+    {&Form1::navigate_menu_, &Form1::Back, &Form1::Back_Click, GDK_KEY_Left, Gdk::MOD1_MASK,
+     ShortcutScope::OutsideThePage},
+    {&Form1::navigate_menu_, &Form1::Forward, &Form1::Forward_Click, GDK_KEY_Right, Gdk::MOD1_MASK,
+     ShortcutScope::OutsideThePage},
+    {&Form1::navigate_menu_, &Form1::Stop, &Form1::Stop_Click, GDK_KEY_Escape, {},
+     ShortcutScope::OutsideThePageAndAddressBox},
+    {&Form1::navigate_menu_, &Form1::Refresh, &Form1::Refresh_Click, GDK_KEY_F5, {}, ShortcutScope::OutsideThePage},
+    {&Form1::navigate_menu_, &Form1::Home, &Form1::Home_Click},
+}};
+
 Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
     : WebBrowser1(std::move(web_view)), File("File", false), New("New", false), About("About", false),
       Quit("Quit", false), Navigate("Navigate", false), Back("Back", false), Forward("Forward", false),
@@ -104,30 +122,15 @@ Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
   set_icon_list(WindowIcons());
 
   // Menus. Each item's handler receives the item's index, counted over titles and items.
-  struct MenuEntry {
-    Gtk::Menu* menu;  // null for a title
-    Gtk::MenuItem* item;
-    void (Form1::*handler)(int);
-  };
-  const MenuEntry menu_entries[] = {
-      {nullptr, &File, nullptr},
-      {&file_menu_, &New, &Form1::New_Click},
-      {&file_menu_, &About, &Form1::About_Click},
-      {&file_menu_, &Quit, &Form1::Quit_Click},
-      {nullptr, &Navigate, nullptr},
-      {&navigate_menu_, &Back, &Form1::Back_Click},
-      {&navigate_menu_, &Forward, &Form1::Forward_Click},
-      {&navigate_menu_, &Stop, &Form1::Stop_Click},
-      {&navigate_menu_, &Refresh, &Form1::Refresh_Click},
-      {&navigate_menu_, &Home, &Form1::Home_Click},
-  };
   int index = 1;
-  for (const MenuEntry& entry : menu_entries) {
+  for (const MenuEntry& entry : kMenu) {
+    Gtk::MenuItem& item = this->*entry.item;
     if (!entry.menu) {
-      menu_bar_.append(*entry.item);
+      menu_bar_.append(item);
     } else {
-      entry.menu->append(*entry.item);
-      entry.item->signal_activate().connect(sigc::bind(sigc::mem_fun(*this, entry.handler), index));
+      (this->*entry.menu).append(item);
+      item.signal_activate().connect(sigc::bind(sigc::mem_fun(*this, entry.handler), index));
+      if (entry.key) static_cast<Gtk::AccelLabel*>(item.get_child())->set_accel(entry.key, entry.modifiers);
     }
     ++index;
   }
@@ -202,6 +205,7 @@ Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
       false);
   signal_key_press_event().connect(
       [this](GdkEventKey* event) {
+        if (RunMenuShortcut(*event)) return true;
         if (!IsAddressBoxKey(event->keyval, static_cast<GdkModifierType>(event->state))) return false;
         // The whole text selected, whatever the desktop's select-on-focus setting says.
         cboURL.get_entry()->grab_focus();
@@ -357,6 +361,23 @@ void Form1::Form_Resize() {
   // gets only the part of the web view that lies inside the client area.
   WebBrowser1->area().set_size_request(VisibleExtent(client_width_, kWebViewLeft, WebBrowser1->Width()),
                                        VisibleExtent(client_height_, kWebViewTop, WebBrowser1->Height()));
+}
+
+bool Form1::RunMenuShortcut(const GdkEventKey& event) {
+  const auto modifiers = static_cast<Gdk::ModifierType>(event.state) &
+                         (Gdk::CONTROL_MASK | Gdk::SHIFT_MASK | Gdk::MOD1_MASK);
+  const unsigned key = gdk_keyval_to_lower(event.keyval);
+  Gtk::Widget* focus = get_focus();
+  const bool in_page = focus && (focus == &WebBrowser1->area() || focus->is_ancestor(WebBrowser1->area()));
+  const bool in_box = focus == cboURL.get_entry();
+  for (const MenuEntry& entry : kMenu) {
+    if (!entry.key || entry.key != key || entry.modifiers != modifiers) continue;
+    if (in_page && entry.scope != ShortcutScope::Window) return false;
+    if (in_box && entry.scope == ShortcutScope::OutsideThePageAndAddressBox) return false;
+    (this->*entry.item).activate();
+    return true;
+  }
+  return false;
 }
 
 void Form1::StepIgnoringFailure(void (WebView::*step)()) {
