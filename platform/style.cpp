@@ -54,7 +54,9 @@ void MakePictureButton(Gtk::Button& button, const std::string& caption,
 void MakeFixedDialog(Gtk::Window& window) {
   window.set_resizable(false);
   window.set_skip_taskbar_hint(true);
-  window.set_type_hint(Gdk::WINDOW_TYPE_HINT_DIALOG);
+  // An ownerless window, not a dialog: window managers keep a dialog without an owner above
+  // every window of the program, the browser's questions included.
+  window.set_type_hint(Gdk::WINDOW_TYPE_HINT_NORMAL);
   // Window managers offer minimise and maximise on dialogs too unless told otherwise.
   window.signal_realize().connect([&window] {
     window.get_window()->set_functions(Gdk::FUNC_MOVE | Gdk::FUNC_CLOSE);

@@ -5,11 +5,19 @@
 #include <map>
 #include <string>
 
+#include <gtkmm/dialog.h>
+#include <glibmm/main.h>
+
 #include "colours/colour_dialog.h"
+#include "favourites/favourites_dialog.h"
+#include "platform/prompts.h"
 #include "platform/placement.h"
 #include "platform/twips.h"
 #include "support/control_checks.h"
 #include "support/program_fixture.h"
+
+// Last: X11's names (None, Status) would clash with ours.
+#include <gdk/gdkx.h>
 
 namespace kivo {
 namespace {
@@ -156,6 +164,82 @@ TEST_F(ColourDialogTest, AfterThePrimaryWindowHasClosedItsColourButtonsShowTheyC
   ASSERT_TRUE(RunUntil([&] { return program.OpenBrowserWindows() == 0; }));
   EXPECT_EQ(program.ColourDialog(), &again);
   EXPECT_TRUE(again.get_visible());
+}
+
+// The program's windows as the window manager stacks them, lowest first.
+std::vector<Gtk::Window*> Stacking() {
+  GdkAtom type{};
+  gint format = 0, length = 0;
+  guchar* data = nullptr;
+  std::vector<Gtk::Window*> order;
+  if (!gdk_property_get(gdk_get_default_root_window(), gdk_atom_intern("_NET_CLIENT_LIST_STACKING", FALSE),
+                        gdk_atom_intern("WINDOW", FALSE), 0, 4096, FALSE, &type, &format, &length, &data)) {
+    return order;
+  }
+  const auto* ids = reinterpret_cast<const unsigned long*>(data);
+  for (std::size_t i = 0; i < length / sizeof(unsigned long); ++i) {
+    for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+      if (window->get_realized() && gdk_x11_window_get_xid(window->get_window()->gobj()) == ids[i]) order.push_back(window);
+    }
+  }
+  g_free(data);
+  return order;
+}
+
+bool StacksAbove(Gtk::Window& upper, Gtk::Window& lower) {
+  const std::vector<Gtk::Window*> order = Stacking();
+  const auto u = std::find(order.begin(), order.end(), &upper), l = std::find(order.begin(), order.end(), &lower);
+  return u != order.end() && l != order.end() && u > l;
+}
+
+// The question a browser window asks, as the user sees it: whether it came above both
+// dialogs, for its own window.
+struct QuestionRow {
+  const char* name;
+  // Shows the question for the window and waits until `answered` holds.
+  std::function<void(Prompter&, Gtk::Window&, const std::function<bool()>& answered)> ask;
+};
+
+TEST_F(ColourDialogTest, TheBrowsersQuestionsComeAboveTheDialogs) {
+  const QuestionRow rows[] = {
+      {"a certificate or another program's question, which waits",
+       [](Prompter& p, Gtk::Window& window, const std::function<bool()>&) {
+         p.MessageBox(&window, {"Open it anyway?", "", MessageButtons::YesNo, MessageIcon::Warning, Answer::No});
+       }},
+      {"leave this page, which does not wait",
+       [](Prompter& p, Gtk::Window& window, const std::function<bool()>& answered) {
+         p.ShowPageDialog(&window, {PageDialogKind::LeavePage, "", "", "site.example"}, [](const PageDialogAnswer&) {});
+         EXPECT_TRUE(RunUntil(answered));
+       }},
+  };
+  Form1& primary = OpenPrimary();
+  Form2& colours = Open(primary);
+  primary.Command11.clicked();
+  Form3& favourites = *program.FavouritesDialog();
+  ASSERT_TRUE(RunUntil([&] { return favourites.get_mapped(); }));
+  GtkPrompter real;
+  for (const QuestionRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    colours.present();
+    favourites.present();
+    bool answered = false;
+    Glib::signal_timeout().connect(
+        [&] {
+          for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+            auto* box = dynamic_cast<Gtk::Dialog*>(window);
+            if (!box || !box->get_mapped()) continue;
+            EXPECT_EQ(box->get_transient_for(), &primary);
+            EXPECT_TRUE(RunUntil([&] { return StacksAbove(*box, colours) && StacksAbove(*box, favourites); }, 2000));
+            box->response(Gtk::RESPONSE_CANCEL);
+            answered = true;
+            return false;
+          }
+          return true;
+        },
+        20);
+    row.ask(real, primary, [&] { return answered; });
+    EXPECT_TRUE(answered);
+  }
 }
 
 }  // namespace
