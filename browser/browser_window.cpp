@@ -184,6 +184,8 @@ Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
   frame_.pack_start(client_, Gtk::PACK_EXPAND_WIDGET);
   add(frame_);
   frame_.show_all();
+  // Windows of the page's own, downloads, come over the page, off the menu bar and toolbar.
+  SetCoverableArea(*this, WebBrowser1->area());
   // The page area stays out of sight, and unsized, until the window has the size it opens at;
   // see ShowWebViewOnceSized.
   WebBrowser1->area().hide();
