@@ -59,7 +59,8 @@ Form2::Form2(std::function<ColourTarget*()> primary) : primary_(std::move(primar
 
   add(client_);
   client_.show_all();
-  set_focus(Command1);
+  // No focus is set here: the window, shown without one, moves it forward into the tab order,
+  // to Red, and so knows where it is when Tab moves it on.
   if (!primary_()) PrimaryWindowClosed();
 }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <gdk/gdkkeysyms.h>
 #include <gdkmm/pixbuf.h>
 
 #include <algorithm>
@@ -164,6 +165,25 @@ TEST_F(ColourDialogTest, AfterThePrimaryWindowHasClosedItsColourButtonsShowTheyC
   ASSERT_TRUE(RunUntil([&] { return program.OpenBrowserWindows() == 0; }));
   EXPECT_EQ(program.ColourDialog(), &again);
   EXPECT_TRUE(again.get_visible());
+}
+
+TEST_F(ColourDialogTest, TabMovesFromRedOnThroughTheTabOrder) {
+  Form2& d = Open(OpenPrimary());
+  d.present();
+  ASSERT_TRUE(RunUntil([&] { return d.is_active(); }));
+  EXPECT_EQ(d.get_focus(), &d.Command1);
+  const std::vector<Gtk::Widget*> order = TabOrder(d.client_);
+  // From Red through every button to OK, and round to Red; the frames take no focus.
+  std::vector<Gtk::Widget*> expected;
+  for (Gtk::Widget* widget : order) {
+    if (dynamic_cast<Gtk::Button*>(widget)) expected.push_back(widget);
+  }
+  expected.push_back(&d.Command1);
+  for (std::size_t i = 1; i < expected.size(); ++i) {
+    SCOPED_TRACE("Tab " + std::to_string(i));
+    test::PressKey(d, GDK_KEY_Tab);
+    EXPECT_EQ(d.get_focus(), expected[i]);
+  }
 }
 
 // The program's windows as the window manager stacks them, lowest first.
