@@ -26,6 +26,8 @@ class Form2 : public Gtk::Window {
     void (Form2::*handler)() = nullptr;
     ColourGroup group = ColourGroup::MainColor;
     int palette_index = -1;  // -1: no colour button
+    // What a screen reader says the button does, where its caption does not tell.
+    const char* description = nullptr;
   };
   static const std::array<Control, 19> kControls;
 
@@ -38,6 +40,8 @@ class Form2 : public Gtk::Window {
   void PrimaryWindowClosed();
 
   Gtk::Widget& ControlWidget(const Control& control);
+  // The frame that holds a colour button's group.
+  Gtk::Frame& FrameOf(ColourGroup group);
 
   void Command1_Click();   // Main Color: Red
   void Command2_Click();   // Green

@@ -63,6 +63,7 @@ Form3::Form3(std::function<FavouritesTarget*()> primary, Prompter& prompter, std
     }
   }
   PlaceControls(client_, places);
+  File1.SetAccessibleName("Favorites");
   add(client_);
   client_.show_all();
   if (!primary_()) PrimaryWindowClosed();

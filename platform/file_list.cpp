@@ -1,5 +1,6 @@
 #include "platform/file_list.h"
 
+#include <atkmm/object.h>
 #include <dirent.h>
 #include <glibmm/convert.h>
 #include <glibmm/pattern.h>
@@ -136,6 +137,8 @@ bool FileListBox::Select(const std::string& name) {
   }
   return false;
 }
+
+void FileListBox::SetAccessibleName(const Glib::ustring& name) { view_.get_accessible()->set_name(name); }
 
 std::vector<std::string> FileListBox::Names() const {
   std::vector<std::string> names;

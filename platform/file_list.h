@@ -50,6 +50,8 @@ class FileListBox : public Gtk::ScrolledWindow {
   // Selects the entry with this shown name; false when there is none.
   bool Select(const std::string& name);
   std::vector<std::string> Names() const;
+  // The name a screen reader gives the list.
+  void SetAccessibleName(const Glib::ustring& name);
 
  private:
   struct Columns : Gtk::TreeModelColumnRecord {

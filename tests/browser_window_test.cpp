@@ -120,7 +120,7 @@ TEST_F(BrowserWindowTest, EveryCommandHasAnAccessibleName) {
       {&w.Command4, "Home"},      {&w.Command5, "Search"},   {&w.Command6, "Refresh"},
       {&w.Command7, "Color"},     {&w.Command8, "New"},      {&w.Command9, "Go"},
       {&w.Command10, "bolto"},    {&w.Command11, "Favorites"}, {&w.cboURL, "Address"},
-      {w.cboURL.get_entry(), "Address"}, {&w.Text1, "Status"}, {&w.ProgressBar1, "Page loading progress"},
+      {&w.Text1, "Status"}, {&w.ProgressBar1, "Page loading progress"},
       {&w.File, "File"},
       {&w.New, "New"},            {&w.About, "About"},       {&w.Quit, "Quit"},
       {&w.Navigate, "Navigate"},  {&w.Back, "Back"},         {&w.Forward, "Forward"},
@@ -132,6 +132,11 @@ TEST_F(BrowserWindowTest, EveryCommandHasAnAccessibleName) {
     ASSERT_NE(accessible, nullptr);
     EXPECT_STREQ(atk_object_get_name(accessible), name);
   }
+  // The address box's field is read by the box's name alone, once: it has none of its own.
+  AtkObject* field = gtk_widget_get_accessible(GTK_WIDGET(w.cboURL.get_entry()->gobj()));
+  const char* field_name = atk_object_get_name(field);
+  EXPECT_TRUE(field_name == nullptr || *field_name == '\0') << field_name;
+  EXPECT_EQ(atk_object_get_parent(field), gtk_widget_get_accessible(GTK_WIDGET(w.cboURL.gobj())));
 }
 
 TEST_F(BrowserWindowTest, WebViewFollowsTheClientArea) {

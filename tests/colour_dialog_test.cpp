@@ -186,6 +186,58 @@ TEST_F(ColourDialogTest, TabMovesFromRedOnThroughTheTabOrder) {
   }
 }
 
+// The accessible objects that an object's relation of this kind names.
+std::vector<AtkObject*> RelationTargets(AtkObject* object, AtkRelationType type) {
+  std::vector<AtkObject*> targets;
+  AtkRelationSet* relations = atk_object_ref_relation_set(object);
+  if (AtkRelation* relation = atk_relation_set_get_relation_by_type(relations, type)) {
+    GPtrArray* array = atk_relation_get_target(relation);
+    for (guint i = 0; i < array->len; ++i) targets.push_back(ATK_OBJECT(g_ptr_array_index(array, i)));
+  }
+  g_object_unref(relations);
+  return targets;
+}
+
+// Whether walking up from an accessible object reaches another, as a screen reader walks up.
+bool ReachesUp(AtkObject* from, AtkObject* to) {
+  for (AtkObject* object = from; object; object = atk_object_get_parent(object)) {
+    if (object == to) return true;
+  }
+  return false;
+}
+
+TEST_F(ColourDialogTest, AScreenReaderReadsEachButtonWithItsGroup) {
+  Form2& d = Open(OpenPrimary());
+  AtkObject* window = d.get_accessible()->gobj();
+  EXPECT_STREQ(atk_object_get_name(window), "Colors");
+  for (const Form2::Control& control : Form2::kControls) {
+    if (control.palette_index < 0) continue;
+    const bool main = control.group == ColourGroup::MainColor;
+    SCOPED_TRACE(std::string(main ? "Main Color: " : "Button Color: ") + control.caption);
+    AtkObject* button = d.ControlWidget(control).get_accessible()->gobj();
+    EXPECT_STREQ(atk_object_get_name(button), control.caption);
+    EXPECT_TRUE(ReachesUp(button, window));
+    // Labelled by its frame's caption, which is part of the frame and labels it back.
+    const std::vector<AtkObject*> labels = RelationTargets(button, ATK_RELATION_LABELLED_BY);
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_STREQ(atk_object_get_name(labels[0]), main ? "Main Color" : "Button Color");
+    Gtk::Frame& frame = main ? d.Frame1 : d.Frame2;
+    EXPECT_EQ(atk_object_get_parent(labels[0]), frame.get_accessible()->gobj());
+    const std::vector<AtkObject*> labelled = RelationTargets(labels[0], ATK_RELATION_LABEL_FOR);
+    EXPECT_NE(std::find(labelled.begin(), labelled.end(), button), labelled.end());
+    EXPECT_EQ(labelled.size(), 8u);
+    // "ALS" says what it does; the colours' names do already.
+    const char* description = atk_object_get_description(button);
+    if (control.caption == std::string("ALS")) {
+      ASSERT_NE(description, nullptr);
+      EXPECT_NE(std::string(description).find("light blue"), std::string::npos) << description;
+      EXPECT_NE(std::string(description).find(main ? "background" : "buttons"), std::string::npos) << description;
+    } else {
+      EXPECT_TRUE(description == nullptr || *description == '\0') << description;
+    }
+  }
+}
+
 // The program's windows as the window manager stacks them, lowest first.
 std::vector<Gtk::Window*> Stacking() {
   GdkAtom type{};

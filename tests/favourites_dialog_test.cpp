@@ -1,6 +1,8 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <atkmm/object.h>
+
 #include <filesystem>
 
 #include "favourites/favourite_file.h"
@@ -62,6 +64,20 @@ TEST_F(FavouritesDialogTest, LoadCreatesTheFolderAndListsShortcutsOnly) {
     SCOPED_TRACE(control.caption ? control.caption : "File1");
     test::ExpectPlacedAsInItsRow(d.ControlWidget(control), control);
   }
+  // A screen reader names the list (a table in the scrolled box), and finds it in the dialog.
+  AtkObject* scrolled = d.File1.get_accessible()->gobj();
+  AtkObject* list = nullptr;
+  for (int i = 0; i < atk_object_get_n_accessible_children(scrolled) && !list; ++i) {
+    AtkObject* child = atk_object_ref_accessible_child(scrolled, i);
+    if (atk_object_get_role(child) == ATK_ROLE_TABLE) list = child;
+    g_object_unref(child);  // the view keeps it
+  }
+  ASSERT_NE(list, nullptr);
+  EXPECT_STREQ(atk_object_get_name(list), "Favorites");
+  AtkObject* up = list;
+  while (up && up != d.get_accessible()->gobj()) up = atk_object_get_parent(up);
+  EXPECT_NE(up, nullptr) << "the list is part of the dialog for a screen reader";
+
   d.Command2.clicked();
   ASSERT_TRUE(Closed());
 
