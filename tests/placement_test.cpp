@@ -133,7 +133,12 @@ struct OwnerWindow : Gtk::Window {
 
 TEST(PlaceOver, AWindowBelongingToAnotherComesOverItsPageEachTimeItShows) {
   OwnerWindow owner;
-  ASSERT_TRUE(RunUntil([&] { return owner.get_mapped() && owner.page.get_allocated_height() > 1; }));
+  // At its place: the window manager may put it elsewhere first.
+  ASSERT_TRUE(RunUntil([&] {
+    int x = 0, y = 0;
+    if (owner.get_mapped()) owner.get_window()->get_origin(x, y);
+    return x >= 200 && y >= 100 && owner.page.get_allocated_height() > 1;
+  }));
   Gtk::Window window;
   Gtk::Label text("A download");
   window.add(text);
@@ -158,7 +163,7 @@ TEST(PlaceOver, AWindowBelongingToAnotherComesOverItsPageEachTimeItShows) {
       window.get_window()->get_origin(client_x, client_y);
       const int page_middle = page_x + owner.page.get_allocated_width() / 2;
       const int window_middle = client_x + window.get_allocated_width() / 2;
-      return std::abs(page_middle - window_middle) <= 2;
+      return std::abs(page_middle - window_middle) <= 2 && frame_y >= page_y;
     }));
     EXPECT_GE(frame_y, page_y) << "the frame keeps off the toolbar";
     EXPECT_LE(client_y + window.get_allocated_height(), page_y + owner.page.get_allocated_height());
@@ -168,7 +173,7 @@ TEST(PlaceOver, AWindowBelongingToAnotherComesOverItsPageEachTimeItShows) {
     ASSERT_TRUE(RunUntil([&] {
       int x = 0, y = 0;
       owner.get_window()->get_origin(x, y);
-      return x >= 320;
+      return x >= 320 && y >= 160;
     }));
   }
 }
