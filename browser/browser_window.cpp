@@ -406,6 +406,12 @@ void Form1::cboURL_KeyDown(int key_code, int /*shift*/) {
 void Form1::WebBrowser1_StatusTextChange(const std::string& text) {
   SetAddressText(WebBrowser1->LocationURL());
   Text1.set_text(text);
+  // A text longer than the status line can show is there whole for the pointer.
+  GdkRectangle area{};
+  gtk_entry_get_text_area(Text1.gobj(), &area);
+  int width = 0, height = 0;
+  Text1.get_layout()->get_pixel_size(width, height);
+  Text1.set_tooltip_text(width > area.width ? text : "");
 }
 
 void Form1::WebBrowser1_ProgressChange(std::int32_t progress, std::int32_t progress_max) {

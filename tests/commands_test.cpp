@@ -169,6 +169,26 @@ TEST_F(CommandsTest, StatusChangeWritesTheAddressBoxThenTheStatusLine) {
   EXPECT_EQ(w.ProgressBar1.Value(), 100.0f);
 }
 
+TEST_F(CommandsTest, AStatusTooLongForTheStatusLineIsItsTooltipWhole) {
+  Form1& w = OpenPrimary();
+  test::FakeWebView& view = ViewOf(w);
+  const std::string long_text =
+      "Cannot open http://a-host-whose-name-runs-on.example/and/a/path/that/runs/on/too: the server could not be found";
+  const std::pair<std::string, std::string> rows[] = {
+      {"Done", ""},
+      {long_text, long_text},
+      {"Opening page http://short.example/...", ""},
+      {"", ""},
+  };
+  for (const auto& [status, tooltip] : rows) {
+    SCOPED_TRACE(status);
+    view.StatusTextChange.emit(status);
+    EXPECT_EQ(w.Text1.get_text(), status);
+    EXPECT_EQ(w.Text1.get_tooltip_text(), tooltip);
+    EXPECT_EQ(w.Text1.get_has_tooltip(), !tooltip.empty());
+  }
+}
+
 TEST_F(CommandsTest, NewWindowTakesTheOpenersColoursAfterItsLoad) {
   Form1& primary = OpenPrimary();
   primary.SetBackColor(ColourElement::Form, 0x0000C000);
