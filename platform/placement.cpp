@@ -135,12 +135,12 @@ void PlaceOverOwner(Gtk::Window& window, Gtk::Window& owner) {
 }
 
 void ShowNoticeLine(Gtk::Layout& client, Gtk::Label& line, const std::string& text) {
-  constexpr int kMargin = 120;  // twips, as the controls keep from the edges
+  constexpr int kMargin = 60;  // twips from the edges
   int width = 0, height = 0;
   client.get_size_request(width, height);
   line.set_text(text);
   line.set_xalign(0);
-  // A narrow dialog may need two lines for it; none of it is cut.
+  // Should a dialog be too narrow for it, it takes two lines; none of it is cut.
   line.set_line_wrap(true);
   line.get_style_context()->add_class("kivo-small");
   const int line_width = width - 2 * ToPixels(kMargin);

@@ -52,6 +52,6 @@ void PlaceOverOwner(Gtk::Window& window, Gtk::Window& owner);
 void ShowNoticeLine(Gtk::Layout& client, Gtk::Label& line, const std::string& text);
 
 // What a dialog that acts on the first browser window says once that window has closed.
-inline constexpr const char* kFirstWindowClosed = "The first browser window is closed.";
+inline constexpr const char* kFirstWindowClosed = "First browser window closed.";
 
 }  // namespace kivo

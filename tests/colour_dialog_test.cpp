@@ -147,8 +147,9 @@ TEST_F(ColourDialogTest, AfterThePrimaryWindowHasClosedItsColourButtonsShowTheyC
   }
   EXPECT_TRUE(d.Command17.get_sensitive());
   EXPECT_EQ(d.get_focus(), &d.Command17) << "the focus is on a button that still works";
-  EXPECT_EQ(d.Label1.get_text(), "The first browser window is closed.");
+  EXPECT_EQ(d.Label1.get_text(), "First browser window closed.");
   ASSERT_TRUE(RunUntil([&] { return d.Label1.get_mapped() && d.client_.get_allocated_height() > height_before; }));
+  EXPECT_EQ(d.Label1.get_layout()->get_line_count(), 1) << "one line, whole";
   EXPECT_GE(d.Label1.get_allocation().get_y(), ToPixels(4050));
 
   // Opened again, it says so from the start; a window opened by New is never recoloured.

@@ -341,8 +341,9 @@ TEST_F(FavouritesDialogTest, AfterThePrimaryWindowHasClosed) {
   EXPECT_FALSE(d.Command1.get_sensitive());
   EXPECT_FALSE(d.Command3.get_sensitive());
   for (Gtk::Button* works : {&d.Command2, &d.Command4, &d.Command5}) EXPECT_TRUE(works->get_sensitive());
-  EXPECT_EQ(d.Label1.get_text(), "The first browser window is closed.");
+  EXPECT_EQ(d.Label1.get_text(), "First browser window closed.");
   ASSERT_TRUE(RunUntil([&] { return d.Label1.get_mapped() && d.client_.get_allocated_height() > height_before; }));
+  EXPECT_EQ(d.Label1.get_layout()->get_line_count(), 1) << "one line, whole";
   EXPECT_GE(d.Label1.get_allocation().get_y(), ToPixels(3885));
   EXPECT_LE(d.Label1.get_allocation().get_y() + d.Label1.get_allocation().get_height(),
             d.client_.get_allocated_height());
