@@ -114,15 +114,17 @@ void Form3::Command1_Click() {
   const std::string name = File1.FileName();
   FavouritesTarget* window = primary_();
   if (!name.empty() && window) {
+    const std::string cannot_open = "The favourite \"" + name + "\" cannot be opened.";
     try {
       const std::string address = ReadFavourite(Glib::build_filename(File1.Path(), File1.FileNameOnDisk()));
       if (const std::string scheme = RefusedFavouriteScheme(address); !scheme.empty()) {
-        throw FavouriteError("Its address is a script (" + scheme + "), which the browser does not run from a favourite.");
+        ReportFailure(cannot_open, "Its address is a script (" + scheme + "), which the browser does not run from a favourite.");
+      } else {
+        window->SetAddressText(address);
+        window->NavigateWebView(window->AddressText());
       }
-      window->SetAddressText(address);
-      window->NavigateWebView(window->AddressText());
     } catch (const FavouriteError& error) {
-      ReportFailure("The favourite \"" + name + "\" cannot be opened.", error.what());
+      ReportFailure(cannot_open, error.what());
     }
   }
   close();
