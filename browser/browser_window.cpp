@@ -1,6 +1,8 @@
 #include "browser/browser_window.h"
 
 #include <atkmm/object.h>
+#include <gdk/gdkkeysyms.h>
+#include <gtkmm/accellabel.h>
 #include <gdkmm/pixbuf.h>
 #include <glibmm/main.h>
 
@@ -96,6 +98,22 @@ const std::array<Form1::Control, 15> Form1::kControls{{
      nullptr, 0, nullptr, nullptr, std::nullopt},
 }};
 
+const std::array<Form1::MenuEntry, 10> Form1::kMenu{{
+    {nullptr, &Form1::File},
+    {&Form1::file_menu_, &Form1::New, &Form1::New_Click, GDK_KEY_n, Gdk::CONTROL_MASK},
+    {&Form1::file_menu_, &Form1::About, &Form1::About_Click},
+    {&Form1::file_menu_, &Form1::Quit, &Form1::Quit_Click, GDK_KEY_w, Gdk::CONTROL_MASK},
+    {nullptr, &Form1::Navigate},
+    {&Form1::navigate_menu_, &Form1::Back, &Form1::Back_Click, GDK_KEY_Left, Gdk::MOD1_MASK,
+     ShortcutScope::OutsideThePage},
+    {&Form1::navigate_menu_, &Form1::Forward, &Form1::Forward_Click, GDK_KEY_Right, Gdk::MOD1_MASK,
+     ShortcutScope::OutsideThePage},
+    {&Form1::navigate_menu_, &Form1::Stop, &Form1::Stop_Click, GDK_KEY_Escape, {},
+     ShortcutScope::OutsideThePageAndAddressBox},
+    {&Form1::navigate_menu_, &Form1::Refresh, &Form1::Refresh_Click, GDK_KEY_F5, {}, ShortcutScope::OutsideThePage},
+    {&Form1::navigate_menu_, &Form1::Home, &Form1::Home_Click},
+}};
+
 Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
     : WebBrowser1(std::move(web_view)), File("File", false), New("New", false), About("About", false),
       Quit("Quit", false), Navigate("Navigate", false), Back("Back", false), Forward("Forward", false),
@@ -104,30 +122,15 @@ Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
   set_icon_list(WindowIcons());
 
   // Menus. Each item's handler receives the item's index, counted over titles and items.
-  struct MenuEntry {
-    Gtk::Menu* menu;  // null for a title
-    Gtk::MenuItem* item;
-    void (Form1::*handler)(int);
-  };
-  const MenuEntry menu_entries[] = {
-      {nullptr, &File, nullptr},
-      {&file_menu_, &New, &Form1::New_Click},
-      {&file_menu_, &About, &Form1::About_Click},
-      {&file_menu_, &Quit, &Form1::Quit_Click},
-      {nullptr, &Navigate, nullptr},
-      {&navigate_menu_, &Back, &Form1::Back_Click},
-      {&navigate_menu_, &Forward, &Form1::Forward_Click},
-      {&navigate_menu_, &Stop, &Form1::Stop_Click},
-      {&navigate_menu_, &Refresh, &Form1::Refresh_Click},
-      {&navigate_menu_, &Home, &Form1::Home_Click},
-  };
   int index = 1;
-  for (const MenuEntry& entry : menu_entries) {
+  for (const MenuEntry& entry : kMenu) {
+    Gtk::MenuItem& item = this->*entry.item;
     if (!entry.menu) {
-      menu_bar_.append(*entry.item);
+      menu_bar_.append(item);
     } else {
-      entry.menu->append(*entry.item);
-      entry.item->signal_activate().connect(sigc::bind(sigc::mem_fun(*this, entry.handler), index));
+      (this->*entry.menu).append(item);
+      item.signal_activate().connect(sigc::bind(sigc::mem_fun(*this, entry.handler), index));
+      if (entry.key) static_cast<Gtk::AccelLabel*>(item.get_child())->set_accel(entry.key, entry.modifiers);
     }
     ++index;
   }
@@ -150,12 +153,10 @@ Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
       MakePictureButton(button, control.caption, std::string("/org/kivo/browser/buttons/") + control.picture + ".png");
       button.signal_clicked().connect(sigc::mem_fun(*this, control.click));
     }
-    // The address box's text field is where its name is read and its colour shows.
+    // The address box's colour shows in its text field. Only the box has the name: a
+    // screen reader says the box's name for the field in it, and would say a second one too.
     Gtk::Widget& field = &widget == &cboURL ? *cboURL.get_entry() : widget;
-    if (control.accessible_name) {
-      widget.get_accessible()->set_name(control.accessible_name);
-      field.get_accessible()->set_name(control.accessible_name);
-    }
+    if (control.accessible_name) widget.get_accessible()->set_name(control.accessible_name);
     if (control.colour) {
       const bool button = control.picture != nullptr;
       back_colours_[static_cast<std::size_t>(*control.colour)].emplace(field, button ? "button" : "entry",
@@ -181,6 +182,8 @@ Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
   frame_.pack_start(client_, Gtk::PACK_EXPAND_WIDGET);
   add(frame_);
   frame_.show_all();
+  // Windows of the page's own, downloads, come over the page, off the menu bar and toolbar.
+  SetCoverableArea(*this, WebBrowser1->area());
   // The page area stays out of sight, and unsized, until the window has the size it opens at;
   // see ShowWebViewOnceSized.
   WebBrowser1->area().hide();
@@ -202,6 +205,7 @@ Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
       false);
   signal_key_press_event().connect(
       [this](GdkEventKey* event) {
+        if (RunMenuShortcut(*event)) return true;
         if (!IsAddressBoxKey(event->keyval, static_cast<GdkModifierType>(event->state))) return false;
         // The whole text selected, whatever the desktop's select-on-focus setting says.
         cboURL.get_entry()->grab_focus();
@@ -359,6 +363,23 @@ void Form1::Form_Resize() {
                                        VisibleExtent(client_height_, kWebViewTop, WebBrowser1->Height()));
 }
 
+bool Form1::RunMenuShortcut(const GdkEventKey& event) {
+  const auto modifiers = static_cast<Gdk::ModifierType>(event.state) &
+                         (Gdk::CONTROL_MASK | Gdk::SHIFT_MASK | Gdk::MOD1_MASK);
+  const unsigned key = gdk_keyval_to_lower(event.keyval);
+  Gtk::Widget* focus = get_focus();
+  const bool in_page = focus && (focus == &WebBrowser1->area() || focus->is_ancestor(WebBrowser1->area()));
+  const bool in_box = focus == cboURL.get_entry();
+  for (const MenuEntry& entry : kMenu) {
+    if (!entry.key || entry.key != key || entry.modifiers != modifiers) continue;
+    if (in_page && entry.scope != ShortcutScope::Window) return false;
+    if (in_box && entry.scope == ShortcutScope::OutsideThePageAndAddressBox) return false;
+    (this->*entry.item).activate();
+    return true;
+  }
+  return false;
+}
+
 void Form1::StepIgnoringFailure(void (WebView::*step)()) {
   try {
     ((*WebBrowser1).*step)();
@@ -387,6 +408,12 @@ void Form1::cboURL_KeyDown(int key_code, int /*shift*/) {
 void Form1::WebBrowser1_StatusTextChange(const std::string& text) {
   SetAddressText(WebBrowser1->LocationURL());
   Text1.set_text(text);
+  // A text longer than the status line can show is there whole for the pointer.
+  GdkRectangle area{};
+  gtk_entry_get_text_area(Text1.gobj(), &area);
+  int width = 0, height = 0;
+  Text1.get_layout()->get_pixel_size(width, height);
+  Text1.set_tooltip_text(width > area.width ? text : "");
 }
 
 void Form1::WebBrowser1_ProgressChange(std::int32_t progress, std::int32_t progress_max) {

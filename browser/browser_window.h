@@ -48,6 +48,21 @@ class Form1 : public Form, public ColourTarget, public FavouritesTarget {
   };
   static const std::array<Control, 15> kControls;
 
+  // Where a menu item's shortcut works: the page and the address box take some keys
+  // themselves while they have the focus.
+  enum class ShortcutScope { Window, OutsideThePage, OutsideThePageAndAddressBox };
+  // One row of the menu bar: a title (no menu) or an item with its Click handler and its
+  // shortcut, which the item shows beside its caption.
+  struct MenuEntry {
+    Gtk::Menu Form1::*menu;
+    Gtk::MenuItem Form1::*item;
+    void (Form1::*handler)(int) = nullptr;
+    unsigned key = 0;  // none
+    Gdk::ModifierType modifiers{};
+    ShortcutScope scope = ShortcutScope::Window;
+  };
+  static const std::array<MenuEntry, 10> kMenu;
+
   Form1(Program& program, std::unique_ptr<WebView> web_view);
   ~Form1() override;
 
@@ -110,7 +125,7 @@ class Form1 : public Form, public ColourTarget, public FavouritesTarget {
   const std::unique_ptr<WebView> WebBrowser1;  // the web view
 
   Gtk::MenuBar menu_bar_;
-  Gtk::Menu navigate_menu_;
+  Gtk::Menu file_menu_, navigate_menu_;
   Gtk::MenuItem File, New, About, Quit;
   Gtk::MenuItem Navigate, Back, Forward, Stop, Refresh, Home;
   Gtk::Layout client_;  // the client area
@@ -122,6 +137,8 @@ class Form1 : public Form, public ColourTarget, public FavouritesTarget {
   Gtk::ComboBoxText cboURL{true};  // address box
 
  private:
+  // Runs the menu item whose shortcut the key is, where it works; whether it ran.
+  bool RunMenuShortcut(const GdkEventKey& event);
   // Takes one step in the history; a refused step is no news.
   void StepIgnoringFailure(void (WebView::*step)());
   void TrackResize(int width, int height);
@@ -135,7 +152,6 @@ class Form1 : public Form, public ColourTarget, public FavouritesTarget {
 
   Program& program_;
   Gtk::Box frame_{Gtk::ORIENTATION_VERTICAL};
-  Gtk::Menu file_menu_;
   // One per colour element, in the elements' order.
   mutable std::array<std::optional<BackColour>, kColourElements.size()> back_colours_;
   bool iconified_ = false;

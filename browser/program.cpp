@@ -24,7 +24,12 @@ void Program::Adopt(Gtk::Window& window, std::function<std::unique_ptr<Gtk::Wind
 Form1& Program::OpenBrowserWindow() {
   Form1* window = windows_.emplace_back(std::make_unique<Form1>(*this, setup_.make_web_view())).get();
   Adopt(*window, [this, window]() -> std::unique_ptr<Gtk::Window> {
-    if (primary_ == window) primary_ = nullptr;
+    if (primary_ == window) {
+      primary_ = nullptr;
+      // The dialogs act on the primary window alone: they say it has gone.
+      if (colour_dialog_) colour_dialog_->PrimaryWindowClosed();
+      if (favourites_dialog_) favourites_dialog_->PrimaryWindowClosed();
+    }
     for (auto it = windows_.begin(); it != windows_.end(); ++it) {
       if (it->get() != window) continue;
       std::unique_ptr<Gtk::Window> closed = std::move(*it);

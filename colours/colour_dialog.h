@@ -2,6 +2,7 @@
 
 #include <gtkmm/button.h>
 #include <gtkmm/frame.h>
+#include <gtkmm/label.h>
 #include <gtkmm/layout.h>
 #include <gtkmm/window.h>
 
@@ -25,6 +26,8 @@ class Form2 : public Gtk::Window {
     void (Form2::*handler)() = nullptr;
     ColourGroup group = ColourGroup::MainColor;
     int palette_index = -1;  // -1: no colour button
+    // What a screen reader says the button does, where its caption does not tell.
+    const char* description = nullptr;
   };
   static const std::array<Control, 19> kControls;
 
@@ -33,7 +36,12 @@ class Form2 : public Gtk::Window {
 
   ~Form2() override;
 
+  // The window the dialog recolours has closed: its colour buttons show they cannot act.
+  void PrimaryWindowClosed();
+
   Gtk::Widget& ControlWidget(const Control& control);
+  // The frame that holds a colour button's group.
+  Gtk::Frame& FrameOf(ColourGroup group);
 
   void Command1_Click();   // Main Color: Red
   void Command2_Click();   // Green
@@ -60,6 +68,7 @@ class Form2 : public Gtk::Window {
   Gtk::Button Command9, Command10, Command11, Command12, Command13, Command14, Command15,
       Command16;
   Gtk::Button Command17;  // OK
+  Gtk::Label Label1;      // says the first browser window is closed
 
  private:
   // Applies the palette entry that the button's row names to the row's group.

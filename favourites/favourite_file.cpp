@@ -148,6 +148,21 @@ std::optional<std::string> FavouriteAddress(std::string_view bytes) {
   return std::string(equals == std::string_view::npos ? second : second.substr(equals + 1));
 }
 
+std::string RefusedFavouriteScheme(std::string_view address) {
+  static constexpr std::string_view kScriptSchemes[] = {"javascript:", "vbscript:"};
+  std::string start;
+  for (char c : address) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((start.empty() && byte <= 0x20) || c == '\t' || c == '\n' || c == '\r') continue;
+    start.push_back(g_ascii_tolower(c));
+    if (start.size() == 16) break;  // longer than any scheme looked for
+  }
+  for (std::string_view scheme : kScriptSchemes) {
+    if (std::string_view(start).starts_with(scheme)) return std::string(scheme);
+  }
+  return {};
+}
+
 std::string CaselessPath(const std::string& path) {
   if (Glib::file_test(path, Glib::FILE_TEST_EXISTS)) return path;
   const Glib::ustring name = Glib::path_get_basename(path);

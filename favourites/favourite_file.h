@@ -39,6 +39,12 @@ inline constexpr std::size_t kLargestFavourite = 64 * 1024;
 // kLargestFavourite.
 std::string ReadFavourite(const std::string& path);
 
+// The scheme, such as "javascript:", of an address that a favourite never opens: a script,
+// which would run in whatever page is shown, or be taken for words to search for. Empty for
+// an address a favourite opens. Blanks and controls before the scheme, and tabs and line
+// breaks within it, are passed over, as a web engine passes over them.
+std::string RefusedFavouriteScheme(std::string_view address);
+
 // The path of the existing file in the same folder whose name equals the path's name but
 // for case, or the path itself.
 std::string CaselessPath(const std::string& path);

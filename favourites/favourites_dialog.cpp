@@ -28,7 +28,9 @@ constexpr int kClientTop = 3750;
 }  // namespace
 
 bool IsUsableFavouriteName(std::string_view name) {
-  return !name.empty() && name.find_first_of("\\/:") == std::string_view::npos && name != "..";
+  // A hidden file would be written and never listed: the favourite could be neither opened
+  // nor deleted.
+  return !name.empty() && name.find_first_of("\\/:") == std::string_view::npos && !IsHiddenFileName(name);
 }
 
 const std::array<Form3::Control, 6> Form3::kControls{{
@@ -61,8 +63,17 @@ Form3::Form3(std::function<FavouritesTarget*()> primary, Prompter& prompter, std
     }
   }
   PlaceControls(client_, places);
+  File1.SetAccessibleName("Favorites");
   add(client_);
   client_.show_all();
+  if (!primary_()) PrimaryWindowClosed();
+}
+
+void Form3::PrimaryWindowClosed() {
+  if (Label1.get_parent()) return;
+  Command1.set_sensitive(false);
+  Command3.set_sensitive(false);
+  ShowNoticeLine(client_, Label1, kFirstWindowClosed);
 }
 
 Gtk::Widget& Form3::ControlWidget(const Control& control) {
@@ -103,11 +114,17 @@ void Form3::Command1_Click() {
   const std::string name = File1.FileName();
   FavouritesTarget* window = primary_();
   if (!name.empty() && window) {
+    const std::string cannot_open = "The favourite \"" + name + "\" cannot be opened.";
     try {
-      window->SetAddressText(ReadFavourite(Glib::build_filename(File1.Path(), File1.FileNameOnDisk())));
-      window->NavigateWebView(window->AddressText());
+      const std::string address = ReadFavourite(Glib::build_filename(File1.Path(), File1.FileNameOnDisk()));
+      if (const std::string scheme = RefusedFavouriteScheme(address); !scheme.empty()) {
+        ReportFailure(cannot_open, "Its address is a script (" + scheme + "), which the browser does not run from a favourite.");
+      } else {
+        window->SetAddressText(address);
+        window->NavigateWebView(window->AddressText());
+      }
     } catch (const FavouriteError& error) {
-      ReportFailure("The favourite \"" + name + "\" cannot be opened.", error.what());
+      ReportFailure(cannot_open, error.what());
     }
   }
   close();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gtkmm/button.h>
+#include <gtkmm/label.h>
 #include <gtkmm/layout.h>
 #include <gtkmm/window.h>
 
@@ -17,8 +18,9 @@
 
 namespace kivo {
 
-// Whether a typed favourite name can become a file name in the favourites folder: it is not
-// empty and holds no path separator, drive colon or ".." component.
+// Whether a typed favourite name can become a file name in the favourites folder that its
+// list shows: it is not empty, holds no path separator or drive colon, and is no hidden
+// file's name (which also rules out a ".." component).
 bool IsUsableFavouriteName(std::string_view name);
 
 // The favourites dialog: lists the favourites folder, opens a favourite in the primary
@@ -40,6 +42,9 @@ class Form3 : public Form {
 
   ~Form3() override;
 
+  // The window the dialog acts on has closed: OK and Add Current show they cannot act.
+  void PrimaryWindowClosed();
+
   Gtk::Widget& ControlWidget(const Control& control);
 
   void Form_Load() override;
@@ -56,6 +61,7 @@ class Form3 : public Form {
   Gtk::Button Command3;  // Add Current
   Gtk::Button Command4;  // Delete
   Gtk::Button Command5;  // Add Custom
+  Gtk::Label Label1;     // says the first browser window is closed
 
  private:
   std::string FavouritePath(const std::string& name) const;

@@ -24,13 +24,21 @@ double RelativeLuminance(Colour c) {
 // is also the grey that looks halfway between black and white.
 constexpr double kMiddleLuminance = 0.179;
 
-std::string TextColourCss(TextTone tone) {
+std::string InkCss(TextTone tone) {
   switch (tone) {
-    case TextTone::Light: return " color: rgb(255,255,255);";
-    case TextTone::Dark: return " color: rgb(0,0,0);";
+    case TextTone::Light: return "rgb(255,255,255)";
+    case TextTone::Dark: return "rgb(0,0,0)";
     case TextTone::Theme: break;
   }
-  return "";
+  return "@theme_fg_color";
+}
+
+// The text, and the focus ring a keyboard user follows, in the ink that reads on the
+// background; the theme's own faint, dashed ring is lost on a strong colour.
+std::string InkedCss(TextTone tone) {
+  const std::string ink = InkCss(tone);
+  return (tone == TextTone::Theme ? "" : " color: " + ink + ";") + " outline-color: " + ink +
+         "; outline-style: solid; outline-width: 2px; outline-offset: -3px;";
 }
 
 }  // namespace
@@ -58,9 +66,9 @@ BackColour::BackColour(Gtk::Widget& widget, std::string selector, Colour initial
 void BackColour::Set(Colour value) {
   value_ = value;
   // Text inside the widget (a button's caption, an entry's text) takes the colour from its
-  // widget's node, so one rule covers both.
+  // widget's node, so one rule covers both; only a button draws the ring.
   provider_->load_from_data(selector_ + " { background-color: " + ColourCss(value) +
-                            "; background-image: none;" + TextColourCss(TextToneOn(value)) + " }");
+                            "; background-image: none;" + InkedCss(TextToneOn(value)) + " }");
   widget_.queue_draw();
 }
 

@@ -1,5 +1,6 @@
 #include "platform/file_list.h"
 
+#include <atkmm/object.h>
 #include <dirent.h>
 #include <glibmm/convert.h>
 #include <glibmm/pattern.h>
@@ -53,6 +54,8 @@ std::vector<std::string> RegularFileNames(const std::string& folder) {
 
 }  // namespace
 
+bool IsHiddenFileName(std::string_view name) { return name.starts_with('.'); }
+
 Glib::ustring ShownFileName(const std::string& on_disk) {
   if (g_utf8_validate(on_disk.c_str(), static_cast<gssize>(on_disk.size()), nullptr)) return on_disk;
   try {
@@ -66,7 +69,7 @@ std::vector<ListedFile> ListFiles(const std::string& folder, const Glib::ustring
   const Glib::PatternSpec matches(pattern.casefold());
   std::vector<std::pair<std::string, ListedFile>> sorted;
   for (std::string& name : RegularFileNames(folder)) {
-    if (name.starts_with('.')) continue;
+    if (IsHiddenFileName(name)) continue;
     Glib::ustring shown = ShownFileName(name);
     const Glib::ustring folded = Folded(shown);
     if (matches.match(folded)) sorted.emplace_back(SortKey(folded), ListedFile{std::move(shown), std::move(name)});
@@ -134,6 +137,8 @@ bool FileListBox::Select(const std::string& name) {
   }
   return false;
 }
+
+void FileListBox::SetAccessibleName(const Glib::ustring& name) { view_.get_accessible()->set_name(name); }
 
 std::vector<std::string> FileListBox::Names() const {
   std::vector<std::string> names;

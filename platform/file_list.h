@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kivo {
@@ -16,6 +17,9 @@ struct ListedFile {
   Glib::ustring shown;
   std::string on_disk;
 };
+
+// Whether a file list leaves the file out as hidden: its name starts with ".".
+bool IsHiddenFileName(std::string_view name);
 
 // The name a file is shown by: its own where it is UTF-8, otherwise read as Windows-1252, as
 // old shortcut files are, or as GLib would display it.
@@ -46,6 +50,8 @@ class FileListBox : public Gtk::ScrolledWindow {
   // Selects the entry with this shown name; false when there is none.
   bool Select(const std::string& name);
   std::vector<std::string> Names() const;
+  // The name a screen reader gives the list.
+  void SetAccessibleName(const Glib::ustring& name);
 
  private:
   struct Columns : Gtk::TreeModelColumnRecord {

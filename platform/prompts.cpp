@@ -162,6 +162,8 @@ std::function<void()> GtkPrompter::ShowPageDialog(Gtk::Window* parent, const Pag
     Let(*open);
     answered(answer);
   });
+  // The focus starts on the button Enter presses, never on the check box a Space would tick.
+  o.dialog.get_widget_for_response(leave ? Gtk::RESPONSE_CANCEL : Gtk::RESPONSE_OK)->grab_focus();
   o.dialog.show_all();
   return [open] {
     if (*open) Let(*open);

@@ -18,6 +18,7 @@ button.kivo-picture { padding: 0; min-width: 0; min-height: 0; }
 button.kivo-picture label { font-size: 8pt; }
 button.kivo-plain { padding: 0 2px; min-width: 0; min-height: 0; }
 button.kivo-plain label { font-size: 8pt; }
+label.kivo-small { font-size: 8pt; }
 entry.kivo-small { min-height: 0; padding-top: 0; padding-bottom: 0; }
 combobox.kivo-small entry, combobox.kivo-small button { min-height: 0; padding-top: 0; padding-bottom: 0; }
 progressbar.kivo-small trough, progressbar.kivo-small progress { min-height: 13px; }
@@ -53,7 +54,9 @@ void MakePictureButton(Gtk::Button& button, const std::string& caption,
 void MakeFixedDialog(Gtk::Window& window) {
   window.set_resizable(false);
   window.set_skip_taskbar_hint(true);
-  window.set_type_hint(Gdk::WINDOW_TYPE_HINT_DIALOG);
+  // An ownerless window, not a dialog: window managers keep a dialog without an owner above
+  // every window of the program, the browser's questions included.
+  window.set_type_hint(Gdk::WINDOW_TYPE_HINT_NORMAL);
   // Window managers offer minimise and maximise on dialogs too unless told otherwise.
   window.signal_realize().connect([&window] {
     window.get_window()->set_functions(Gdk::FUNC_MOVE | Gdk::FUNC_CLOSE);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <giomm/resource.h>
+
 #include <algorithm>
 
 #include "browser/settings.h"
@@ -120,7 +122,7 @@ TEST_F(BrowserWindowTest, EveryCommandHasAnAccessibleName) {
       {&w.Command4, "Home"},      {&w.Command5, "Search"},   {&w.Command6, "Refresh"},
       {&w.Command7, "Color"},     {&w.Command8, "New"},      {&w.Command9, "Go"},
       {&w.Command10, "bolto"},    {&w.Command11, "Favorites"}, {&w.cboURL, "Address"},
-      {w.cboURL.get_entry(), "Address"}, {&w.Text1, "Status"}, {&w.ProgressBar1, "Page loading progress"},
+      {&w.Text1, "Status"}, {&w.ProgressBar1, "Page loading progress"},
       {&w.File, "File"},
       {&w.New, "New"},            {&w.About, "About"},       {&w.Quit, "Quit"},
       {&w.Navigate, "Navigate"},  {&w.Back, "Back"},         {&w.Forward, "Forward"},
@@ -132,6 +134,28 @@ TEST_F(BrowserWindowTest, EveryCommandHasAnAccessibleName) {
     ASSERT_NE(accessible, nullptr);
     EXPECT_STREQ(atk_object_get_name(accessible), name);
   }
+  // The address box's field is read by the box's name alone, once: it has none of its own.
+  AtkObject* field = gtk_widget_get_accessible(GTK_WIDGET(w.cboURL.get_entry()->gobj()));
+  const char* field_name = atk_object_get_name(field);
+  EXPECT_TRUE(field_name == nullptr || *field_name == '\0') << field_name;
+  EXPECT_EQ(atk_object_get_parent(field), gtk_widget_get_accessible(GTK_WIDGET(w.cboURL.gobj())));
+}
+
+TEST_F(BrowserWindowTest, TheHomepageListsEveryShortcutTheMenusShow) {
+  const Glib::RefPtr<const Glib::Bytes> page =
+      Gio::Resource::lookup_data_global("/org/kivo/browser/pages/home.html");
+  gsize size = 0;
+  const std::string text(static_cast<const char*>(page->get_data(size)), page->get_size());
+  int shortcuts = 0;
+  for (const Form1::MenuEntry& entry : Form1::kMenu) {
+    if (!entry.key) continue;
+    ++shortcuts;
+    const std::string label = gtk_accelerator_get_label(entry.key, static_cast<GdkModifierType>(entry.modifiers));
+    SCOPED_TRACE(label);
+    EXPECT_NE(text.find("<kbd>" + label + "</kbd>"), std::string::npos);
+  }
+  EXPECT_EQ(shortcuts, 6);
+  EXPECT_NE(text.find("<b>Home</b> opens a blank page"), std::string::npos);
 }
 
 TEST_F(BrowserWindowTest, WebViewFollowsTheClientArea) {

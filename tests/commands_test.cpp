@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <gdk/gdkkeysyms.h>
+#include <gtkmm/accellabel.h>
 
 #include "browser/settings.h"
 #include "colours/colour_dialog.h"
@@ -168,6 +169,26 @@ TEST_F(CommandsTest, StatusChangeWritesTheAddressBoxThenTheStatusLine) {
   EXPECT_EQ(w.ProgressBar1.Value(), 100.0f);
 }
 
+TEST_F(CommandsTest, AStatusTooLongForTheStatusLineIsItsTooltipWhole) {
+  Form1& w = OpenPrimary();
+  test::FakeWebView& view = ViewOf(w);
+  const std::string long_text =
+      "Cannot open http://a-host-whose-name-runs-on.example/and/a/path/that/runs/on/too: the server could not be found";
+  const std::pair<std::string, std::string> rows[] = {
+      {"Done", ""},
+      {long_text, long_text},
+      {"Opening page http://short.example/...", ""},
+      {"", ""},
+  };
+  for (const auto& [status, tooltip] : rows) {
+    SCOPED_TRACE(status);
+    view.StatusTextChange.emit(status);
+    EXPECT_EQ(w.Text1.get_text(), status);
+    EXPECT_EQ(w.Text1.get_tooltip_text(), tooltip);
+    EXPECT_EQ(w.Text1.get_has_tooltip(), !tooltip.empty());
+  }
+}
+
 TEST_F(CommandsTest, NewWindowTakesTheOpenersColoursAfterItsLoad) {
   Form1& primary = OpenPrimary();
   primary.SetBackColor(ColourElement::Form, 0x0000C000);
@@ -223,6 +244,79 @@ TEST_F(CommandsTest, QuitClosesOnlyItsWindow) {
 
   second.close();
   EXPECT_TRUE(RunUntil([&] { return program.OpenBrowserWindows() == 0; }));
+}
+
+TEST_F(CommandsTest, TheMenusShowTheirShortcutsAndTheKeysWorkWhereTheFocusIs) {
+  Form1& primary = OpenPrimary();
+  Form1& w = program.OpenBrowserWindow();
+  ASSERT_TRUE(RunUntil([&] { return w.get_mapped() && w.WebBrowser1->widget().get_mapped(); }));
+
+  // What each item shows beside its caption.
+  const std::pair<Gtk::MenuItem*, const char*> shown[] = {
+      {&w.New, "Ctrl+N"}, {&w.About, ""},        {&w.Quit, "Ctrl+W"}, {&w.Back, "Alt+Left"},
+      {&w.Forward, "Alt+Right"}, {&w.Stop, "Escape"}, {&w.Refresh, "F5"}, {&w.Home, ""},
+  };
+  for (const auto& [item, shortcut] : shown) {
+    SCOPED_TRACE(item->get_label());
+    guint key = 0;
+    GdkModifierType modifiers{};
+    gtk_accel_label_get_accel(GTK_ACCEL_LABEL(item->get_child()->gobj()), &key, &modifiers);
+    const std::string text = key ? gtk_accelerator_get_label(key, modifiers) : "";
+    EXPECT_EQ(text, shortcut);
+  }
+
+  enum class Focus { Toolbar, Page, AddressBox };
+  struct Row {
+    const char* name;
+    Focus focus;
+    unsigned key;
+    Gdk::ModifierType modifiers;
+    std::vector<std::string> requests;  // of the window's own view
+    std::size_t windows;                // browser windows open afterwards
+  };
+  const Gdk::ModifierType none{}, ctrl = Gdk::CONTROL_MASK, alt = Gdk::MOD1_MASK;
+  const Row rows[] = {
+      {"F5 on a button", Focus::Toolbar, GDK_KEY_F5, none, {"Refresh"}, 2},
+      {"Alt+Left on a button", Focus::Toolbar, GDK_KEY_Left, alt, {"GoBack"}, 2},
+      {"Alt+Right on a button", Focus::Toolbar, GDK_KEY_Right, alt, {"GoForward"}, 2},
+      {"Escape on a button", Focus::Toolbar, GDK_KEY_Escape, none, {"Stop"}, 2},
+      {"F5 in the address box", Focus::AddressBox, GDK_KEY_F5, none, {"Refresh"}, 2},
+      {"Escape in the address box is the box's", Focus::AddressBox, GDK_KEY_Escape, none, {}, 2},
+      {"F5 in the page, once: the page's own", Focus::Page, GDK_KEY_F5, none, {"Refresh"}, 2},
+      {"Alt+Left in the page, once: the page's own", Focus::Page, GDK_KEY_Left, alt, {"GoBack"}, 2},
+      {"Ctrl+N in the page", Focus::Page, GDK_KEY_n, ctrl, {}, 3},
+      {"Ctrl+N on a button", Focus::Toolbar, GDK_KEY_n, ctrl, {}, 3},
+      {"Ctrl+N with Caps Lock", Focus::AddressBox, GDK_KEY_N, ctrl, {}, 3},
+      {"N alone types", Focus::AddressBox, GDK_KEY_n, none, {}, 2},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    // Windows the last row opened close first.
+    for (Form1* other : program.BrowserWindows()) {
+      if (other != &primary && other != &w) other->close();
+    }
+    ASSERT_TRUE(RunUntil([&] { return program.OpenBrowserWindows() == 2; }));
+    w.present();
+    ASSERT_TRUE(RunUntil([&] { return w.is_active(); }));
+    switch (row.focus) {
+      case Focus::Toolbar: w.Command4.grab_focus(); break;
+      case Focus::Page: w.WebBrowser1->widget().grab_focus(); break;
+      case Focus::AddressBox: w.cboURL.get_entry()->grab_focus(); break;
+    }
+    views.ClearLogs();
+    test::PressKey(w, row.key, row.modifiers);
+    EXPECT_EQ(Requests(w), row.requests);
+    EXPECT_TRUE(RunUntil([&] { return program.OpenBrowserWindows() == row.windows; }));
+  }
+
+  // Ctrl+W is Quit: it closes this window only, from wherever the focus is.
+  w.present();
+  ASSERT_TRUE(RunUntil([&] { return w.is_active(); }));
+  w.WebBrowser1->widget().grab_focus();
+  const std::size_t before = program.OpenBrowserWindows();
+  test::PressKey(w, GDK_KEY_w, Gdk::CONTROL_MASK);
+  ASSERT_TRUE(RunUntil([&] { return program.OpenBrowserWindows() == before - 1; }));
+  EXPECT_EQ(program.Primary(), &primary);
 }
 
 }  // namespace

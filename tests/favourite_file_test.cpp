@@ -92,6 +92,32 @@ TEST(FavouriteAddress, Table) {
   }
 }
 
+TEST(RefusedFavouriteScheme, Table) {
+  struct Row {
+    const char* name;
+    const char* address;
+    const char* refused;
+  };
+  const Row rows[] = {
+      {"web address", "http://example.com/", ""},
+      {"address without a scheme", "example.com", ""},
+      {"host and port", "javascript.example:8080/", ""},
+      {"words", "javascript is fun", ""},
+      {"built-in page", "kivo:home", ""},
+      {"script", "javascript:alert(1)", "javascript:"},
+      {"script in capitals", "JavaScript:alert('a b')", "javascript:"},
+      {"blanks and controls before it", " \t\x01javascript:void(0)", "javascript:"},
+      {"tab and line break inside the scheme", "java\tscr\nipt:x", "javascript:"},
+      {"old script scheme", "vbscript:msgbox", "vbscript:"},
+      {"script scheme without a colon", "javascript", ""},
+      {"empty", "", ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(RefusedFavouriteScheme(row.address), row.refused);
+  }
+}
+
 TEST(FavouriteFile, WriteReadAndReplace) {
   TempFolder folder;
   WriteFavourite(folder / "a.url", "http://first/");

@@ -1,6 +1,8 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <atkmm/object.h>
+
 #include <filesystem>
 
 #include "favourites/favourite_file.h"
@@ -42,7 +44,7 @@ TEST(FavouriteName, Rule) {
   };
   const Case cases[] = {{"News", true},    {" spaced ", true},  {"a.url", true},   {"a..b", true},
                         {"", false},       {"a\\b", false},     {"a/b", false},    {"c:", false},
-                        {"..", false},     {".", true}};
+                        {"..", false},     {".", false},        {".secret", false}, {"a.", true}};
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(IsUsableFavouriteName(row.name), row.usable);
@@ -62,6 +64,20 @@ TEST_F(FavouritesDialogTest, LoadCreatesTheFolderAndListsShortcutsOnly) {
     SCOPED_TRACE(control.caption ? control.caption : "File1");
     test::ExpectPlacedAsInItsRow(d.ControlWidget(control), control);
   }
+  // A screen reader names the list (a table in the scrolled box), and finds it in the dialog.
+  AtkObject* scrolled = d.File1.get_accessible()->gobj();
+  AtkObject* list = nullptr;
+  for (int i = 0; i < atk_object_get_n_accessible_children(scrolled) && !list; ++i) {
+    AtkObject* child = atk_object_ref_accessible_child(scrolled, i);
+    if (atk_object_get_role(child) == ATK_ROLE_TABLE) list = child;
+    g_object_unref(child);  // the view keeps it
+  }
+  ASSERT_NE(list, nullptr);
+  EXPECT_STREQ(atk_object_get_name(list), "Favorites");
+  AtkObject* up = list;
+  while (up && up != d.get_accessible()->gobj()) up = atk_object_get_parent(up);
+  EXPECT_NE(up, nullptr) << "the list is part of the dialog for a screen reader";
+
   d.Command2.clicked();
   ASSERT_TRUE(Closed());
 
@@ -119,9 +135,10 @@ TEST_F(FavouritesDialogTest, AddCurrentSavesThePrimaryWindowsAddress) {
   // and still refresh the list.
   Write("Other.url", "x\r\ny\r\n");
   prompter.asked.clear();
-  prompter.inputs = {"", "a/b", "..", "c:d"};
-  for (int i = 0; i < 4; ++i) d.Command3.clicked();
-  EXPECT_EQ(prompter.asked.size(), 4u);
+  prompter.inputs = {"", "a/b", "..", "c:d", ".secret"};
+  for (int i = 0; i < 5; ++i) d.Command3.clicked();
+  EXPECT_EQ(prompter.asked.size(), 5u);
+  EXPECT_EQ(Read(".secret.url"), "<missing>");
   EXPECT_EQ(d.File1.Names(), (std::vector<std::string>{"Mine.url", "Other.url"}));
 
   // An empty address box saves an empty address; a case twin replaces the file.
@@ -293,13 +310,46 @@ TEST_F(FavouritesDialogTest, AnUnscriptedBoxFailsTheTestAndCountsAsCancelled) {
   EXPECT_TRUE(d.get_visible());
 }
 
+TEST_F(FavouritesDialogTest, AScriptFavouriteIsRefusedByNameAndNeverSearchedFor) {
+  Form1& w = OpenPrimary();
+  Write("Bookmarklet.url", "[InternetShortcut]\r\nURL=javascript:alert('hello there')\r\n");
+  Form3& d = Open(w);
+  ASSERT_TRUE(d.File1.Select("Bookmarklet.url"));
+  views.ClearLogs();
+  d.Command1.clicked();
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_EQ(prompter.asked[0].icon, MessageIcon::Error);
+  EXPECT_NE(prompter.asked[0].text.find("\"Bookmarklet.url\" cannot be opened"), std::string::npos) << prompter.asked[0].text;
+  EXPECT_NE(prompter.asked[0].text.find("javascript:"), std::string::npos) << prompter.asked[0].text;
+  EXPECT_TRUE(AllRequests().empty());
+  EXPECT_EQ(w.AddressText(), "http://");
+  EXPECT_TRUE(Closed());
+}
+
 TEST_F(FavouritesDialogTest, AfterThePrimaryWindowHasClosed) {
   Form1& primary = OpenPrimary();
   Form1& second = program.OpenBrowserWindow();
   Write("Site.url", FavouriteText("http://site/"));
   Form3& d = Open(second);
+  const int height_before = d.client_.get_allocated_height();
+  EXPECT_FALSE(d.Label1.get_visible());
   primary.close();
   ASSERT_TRUE(RunUntil([&] { return program.Primary() == nullptr && program.OpenBrowserWindows() == 1; }));
+
+  // The commands that act on the primary window show they cannot; the others still work, and
+  // the dialog says why, in a line below its buttons that grows it.
+  EXPECT_FALSE(d.Command1.get_sensitive());
+  EXPECT_FALSE(d.Command3.get_sensitive());
+  for (Gtk::Button* works : {&d.Command2, &d.Command4, &d.Command5}) EXPECT_TRUE(works->get_sensitive());
+  EXPECT_EQ(d.Label1.get_text(), "First browser window closed.");
+  ASSERT_TRUE(RunUntil([&] { return d.Label1.get_mapped() && d.client_.get_allocated_height() > height_before; }));
+  EXPECT_EQ(d.Label1.get_layout()->get_line_count(), 1) << "one line, whole";
+  EXPECT_GE(d.Label1.get_allocation().get_y(), ToPixels(3885));
+  EXPECT_LE(d.Label1.get_allocation().get_y() + d.Label1.get_allocation().get_height(),
+            d.client_.get_allocated_height());
+  prompter.inputs = {"http://custom/", "Custom"};
+  d.Command5.clicked();
+  EXPECT_EQ(Read("Custom.url"), FavouriteText("http://custom/"));
 
   prompter.inputs = {"New"};
   d.Command3.clicked();
@@ -310,6 +360,18 @@ TEST_F(FavouritesDialogTest, AfterThePrimaryWindowHasClosed) {
   EXPECT_TRUE(Closed());
   EXPECT_TRUE(AllRequests().empty());
   EXPECT_EQ(second.AddressText(), "http://");
+
+  // Opened again from the window opened by New, it says so from the start.
+  Form3& again = Open(second);
+  EXPECT_FALSE(again.Command1.get_sensitive());
+  EXPECT_FALSE(again.Command3.get_sensitive());
+  EXPECT_TRUE(again.Label1.get_visible());
+
+  // Quit in the last browser window leaves the dialog open.
+  second.Quit.activate();
+  ASSERT_TRUE(RunUntil([&] { return program.OpenBrowserWindows() == 0; }));
+  EXPECT_EQ(program.FavouritesDialog(), &again);
+  EXPECT_TRUE(again.get_visible());
 }
 
 }  // namespace

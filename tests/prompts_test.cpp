@@ -7,6 +7,8 @@
 
 #include <glibmm/main.h>
 
+#include <optional>
+
 #include "platform/prompts.h"
 #include "support/gtk_helpers.h"
 
@@ -96,6 +98,45 @@ TEST(GtkPrompter, RealBoxesShowTheirCaptionAndWaitForTheirAnswer) {
     EXPECT_EQ(shown.accessible_name, row.caption);
     EXPECT_EQ(shown.icon, row.icon);
     EXPECT_EQ(shown.default_has_focus, row.focus_on_default);
+  }
+}
+
+TEST(GtkPrompter, APageDialogStartsOnTheButtonEnterPresses) {
+  struct Row {
+    const char* name;
+    PageDialogKind kind;
+    bool offer_silence;
+    const char* focused;
+    bool accepted;  // by Space on the focused button
+  };
+  const Row rows[] = {
+      {"second alert", PageDialogKind::Alert, true, "OK", true},
+      {"second confirm", PageDialogKind::Confirm, true, "OK", true},
+      {"second prompt", PageDialogKind::Prompt, true, "OK", true},
+      {"first confirm", PageDialogKind::Confirm, false, "OK", true},
+      {"leave this page", PageDialogKind::LeavePage, false, "Stay", false},
+  };
+  GtkPrompter prompter;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::optional<PageDialogAnswer> answer;
+    const auto close = prompter.ShowPageDialog(nullptr, {row.kind, "Hello", "", "site.example", row.offer_silence},
+                                               [&](const PageDialogAnswer& a) { answer = a; });
+    Gtk::Dialog* dialog = nullptr;
+    ASSERT_TRUE(test::RunUntil([&] {
+      for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+        if (auto* d = dynamic_cast<Gtk::Dialog*>(window); d && d->get_mapped()) dialog = d;
+      }
+      return dialog && dialog->is_active();
+    }));
+    auto* focused = dynamic_cast<Gtk::Button*>(dialog->get_focus());
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->get_label(), row.focused);
+    test::PressKey(*dialog, GDK_KEY_space);
+    ASSERT_TRUE(test::RunUntil([&] { return answer.has_value(); }));
+    EXPECT_EQ(answer->accepted, row.accepted);
+    EXPECT_FALSE(answer->silence);
+    ASSERT_TRUE(test::RunUntil([&] { return !dialog->get_mapped(); }));
   }
 }
 

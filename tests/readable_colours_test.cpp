@@ -3,7 +3,11 @@
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
 
+#include <gdk/gdkkeysyms.h>
+
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <string>
 
 #include "colours/colour_dialog.h"
@@ -157,6 +161,109 @@ TEST_F(ReadableColoursTest, DefaultGivesBackTheThemesTextColour) {
   // The stored values are the references themselves, whatever the text shows.
   EXPECT_EQ(primary.BackColor(ColourElement::Text1), kWindowBackground);
   EXPECT_EQ(primary.BackColor(ColourElement::Command4), kButtonFace);
+}
+
+// How far apart two colours stand for the eye, from 1 (the same) to 21 (black on white), as
+// the web's accessibility guidelines measure it; 3 is their least for a focus indicator.
+double ContrastRatio(const guint8* a, const guint8* b) {
+  const auto luminance = [](const guint8* p) {
+    const auto linear = [](guint8 channel) {
+      const double v = channel / 255.0;
+      return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(p[0]) + 0.7152 * linear(p[1]) + 0.0722 * linear(p[2]);
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Whether the focused shot of a button shows a ring that stands out from its face: the pixels
+// that changed with the focus go round the button, and nearly all of them contrast with the
+// face (the shot's most common colour) at least 3 to 1, all but the smoothed corners and edges.
+bool ShowsAContrastingRing(const Glib::RefPtr<Gdk::Pixbuf>& unfocused, const Glib::RefPtr<Gdk::Pixbuf>& focused) {
+  const int channels = focused->get_n_channels();
+  const auto pixel = [channels](const Glib::RefPtr<Gdk::Pixbuf>& shot, int x, int y) {
+    return shot->get_pixels() + y * shot->get_rowstride() + x * channels;
+  };
+  std::map<guint32, int> counts;
+  for (int y = 0; y < unfocused->get_height(); ++y) {
+    for (int x = 0; x < unfocused->get_width(); ++x) {
+      const guint8* p = pixel(unfocused, x, y);
+      ++counts[(p[0] << 16) | (p[1] << 8) | p[2]];
+    }
+  }
+  const guint32 face = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                         return a.second < b.second;
+                       })->first;
+  const guint8 face_rgb[] = {static_cast<guint8>(face >> 16), static_cast<guint8>(face >> 8), static_cast<guint8>(face)};
+  int changed = 0, contrasting = 0;
+  for (int y = 0; y < focused->get_height(); ++y) {
+    for (int x = 0; x < focused->get_width(); ++x) {
+      const guint8* before = pixel(unfocused, x, y);
+      const guint8* after = pixel(focused, x, y);
+      if (std::equal(before, before + 3, after)) continue;
+      ++changed;
+      if (ContrastRatio(after, face_rgb) >= 3) ++contrasting;
+    }
+  }
+  // A ring round a 41 x 57 button is well over a hundred pixels.
+  return changed >= 100 && contrasting * 5 >= changed * 4;
+}
+
+Glib::RefPtr<Gdk::Pixbuf> WholeShot(Gtk::Widget& widget) {
+  int ox = 0, oy = 0;
+  widget.get_window()->get_origin(ox, oy);
+  const Gdk::Rectangle a = widget.get_allocation();
+  return Gdk::Pixbuf::create(Gdk::Window::get_default_root_window(), ox + a.get_x(), oy + a.get_y(), a.get_width(),
+                             a.get_height());
+}
+
+// Waits until the window has painted what it was told so far, and the display has it.
+void WaitForPaint(Gtk::Window& window) {
+  bool painted = false;
+  GdkFrameClock* clock = gdk_window_get_frame_clock(window.get_window()->gobj());
+  const gulong handler =
+      g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](bool* done) { *done = true; }), &painted);
+  window.queue_draw();
+  EXPECT_TRUE(RunUntil([&] { return painted; }));
+  g_signal_handler_disconnect(clock, handler);
+  window.get_display()->sync();
+}
+
+// The widget as it shows once the theme's colour transitions have run: the same in two frames
+// one after the other.
+Glib::RefPtr<Gdk::Pixbuf> SettledShot(Gtk::Window& window, Gtk::Widget& widget) {
+  Glib::RefPtr<Gdk::Pixbuf> shot = WholeShot(widget);
+  for (int frame = 0; frame < 120; ++frame) {
+    WaitForPaint(window);
+    Glib::RefPtr<Gdk::Pixbuf> next = WholeShot(widget);
+    const auto bytes = [](const Glib::RefPtr<Gdk::Pixbuf>& p) {
+      return std::string(reinterpret_cast<const char*>(p->get_pixels()), p->get_byte_length());
+    };
+    if (bytes(next) == bytes(shot)) return next;
+    shot = next;
+  }
+  ADD_FAILURE() << "the widget never settled";
+  return shot;
+}
+
+TEST_F(ReadableColoursTest, TheFocusRingStandsOutOnEveryButtonColour) {
+  Form1& primary = OpenPrimary();
+  Form2& dialog = OpenColourDialog(primary);
+  for (const Form2::Control& control : Form2::kControls) {
+    if (control.palette_index < 0 || control.group != ColourGroup::ButtonColor) continue;
+    SCOPED_TRACE(control.caption);
+    static_cast<Gtk::Button&>(dialog.ControlWidget(control)).clicked();
+    primary.present();
+    ASSERT_TRUE(RunUntil([&] { return primary.is_active(); }));
+    // As a keyboard user gets there: to the address box, then on to Back.
+    test::PressKey(primary, GDK_KEY_l, Gdk::CONTROL_MASK);
+    ASSERT_TRUE(RunUntil([&] { return primary.cboURL.get_entry()->has_focus(); }));
+    const Glib::RefPtr<Gdk::Pixbuf> unfocused = SettledShot(primary, primary.Command1);
+    test::PressKey(primary, GDK_KEY_Tab);
+    ASSERT_TRUE(RunUntil([&] { return primary.Command1.has_focus(); }));
+    EXPECT_TRUE(ShowsAContrastingRing(unfocused, SettledShot(primary, primary.Command1)));
+  }
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/placement.h"
+
 namespace kivo {
 
 namespace {
@@ -43,7 +45,7 @@ DownloadWindow::DownloadWindow(Gtk::Window* parent, const std::string& name, std
                                std::function<void()> closed)
     : cancel_(std::move(cancel)), closed_(std::move(closed)), name_(name) {
   set_title("Downloading " + name);
-  if (parent) set_transient_for(*parent);
+  if (parent) PlaceOverOwner(*this, *parent);
   set_default_size(420, -1);
   set_resizable(false);
   frame_.set_border_width(12);
