@@ -23,7 +23,13 @@ class SilentPrompter : public Prompter {
  public:
   Answer MessageBox(Gtk::Window*, const Message&) override { return Answer::No; }
   std::string InputBox(Gtk::Window*, const std::string&, const std::string&, const std::string&) override { return ""; }
-  std::string SaveFileBox(Gtk::Window*, const std::string&, const std::string&) override { return ""; }
+  std::function<void()> ShowQuestion(Gtk::Window*, const Message&, std::function<void(Answer)>) override {
+    return [] {};
+  }
+  std::function<void()> ShowSaveFileBox(Gtk::Window*, const std::string&, const std::string&,
+                                        std::function<void(const std::string&)>) override {
+    return [] {};
+  }
   std::function<void()> ShowPageDialog(Gtk::Window*, const PageDialogRequest&,
                                        std::function<void(const PageDialogAnswer&)>) override {
     return [] {};

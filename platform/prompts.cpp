@@ -48,35 +48,74 @@ const char* IconName(MessageIcon icon) {
 
 std::string BoxCaption(const std::string& title) { return title.empty() ? kProgramTitle : title; }
 
-Answer GtkPrompter::MessageBox(Gtk::Window* parent, const Message& message) {
-  Gtk::Dialog dialog("", true);
-  FrameBox(dialog, parent, BoxCaption(message.title));
+namespace {
 
-  Gtk::Box row(Gtk::ORIENTATION_HORIZONTAL, 12);
+// A message box's parts, built by SetUpMessageBox.
+struct MessageParts {
+  explicit MessageParts(bool modal) : dialog("", modal) {}
+  Gtk::Dialog dialog;
+  Gtk::Box row{Gtk::ORIENTATION_HORIZONTAL, 12};
   Gtk::Image image;
+  Gtk::Label label;
+};
+
+void SetUpMessageBox(MessageParts& box, Gtk::Window* parent, const Message& message) {
+  FrameBox(box.dialog, parent, BoxCaption(message.title));
   if (const char* icon = IconName(message.icon)) {
-    image.set_from_icon_name(icon, Gtk::ICON_SIZE_DIALOG);
-    image.set_valign(Gtk::ALIGN_START);
-    row.pack_start(image, Gtk::PACK_SHRINK);
+    box.image.set_from_icon_name(icon, Gtk::ICON_SIZE_DIALOG);
+    box.image.set_valign(Gtk::ALIGN_START);
+    box.row.pack_start(box.image, Gtk::PACK_SHRINK);
   }
-  Gtk::Label label(message.text);
-  SetUpMessage(label);
-  row.pack_start(label);
-  dialog.get_content_area()->pack_start(row);
+  box.label.set_text(message.text);
+  SetUpMessage(box.label);
+  box.row.pack_start(box.label);
+  box.dialog.get_content_area()->pack_start(box.row);
 
   const bool yes_no = message.buttons == MessageButtons::YesNo;
   const Gtk::ResponseType first = yes_no ? Gtk::RESPONSE_YES : Gtk::RESPONSE_OK;
-  Gtk::Button* default_button = dialog.add_button(yes_no ? "Yes" : "OK", first);
-  Gtk::Button* no_button = yes_no ? dialog.add_button("No", Gtk::RESPONSE_NO) : nullptr;
+  Gtk::Button* default_button = box.dialog.add_button(yes_no ? "Yes" : "OK", first);
+  Gtk::Button* no_button = yes_no ? box.dialog.add_button("No", Gtk::RESPONSE_NO) : nullptr;
   if (no_button && message.default_answer == Answer::No) default_button = no_button;
-  dialog.set_default_response(default_button == no_button ? Gtk::RESPONSE_NO : first);
-  dialog.show_all_children();
+  box.dialog.set_default_response(default_button == no_button ? Gtk::RESPONSE_NO : first);
+  box.dialog.show_all_children();
   // Enter answers with the default button, wherever the box would put the focus first.
   default_button->grab_focus();
+}
 
-  const int response = dialog.run();
-  if (!yes_no) return Answer::Ok;
+Answer AnswerOf(const Message& message, int response) {
+  if (message.buttons != MessageButtons::YesNo) return Answer::Ok;
   return response == Gtk::RESPONSE_YES ? Answer::Yes : Answer::No;
+}
+
+// Hides the dialog and lets it go once the handler that ends it has run to its end.
+template <typename Open>
+void LetGo(std::shared_ptr<Open>& open) {
+  open->dialog.hide();
+  Glib::signal_idle().connect_once([held = std::exchange(open, nullptr)] {});
+}
+
+}  // namespace
+
+Answer GtkPrompter::MessageBox(Gtk::Window* parent, const Message& message) {
+  MessageParts box(true);
+  SetUpMessageBox(box, parent, message);
+  return AnswerOf(message, box.dialog.run());
+}
+
+std::function<void()> GtkPrompter::ShowQuestion(Gtk::Window* parent, const Message& message,
+                                                std::function<void(Answer)> answered) {
+  // Held by the box's handler and by the closer; let go by whichever comes first.
+  auto open = std::make_shared<std::shared_ptr<MessageParts>>(std::make_shared<MessageParts>(true));
+  SetUpMessageBox(**open, parent, message);
+  (*open)->dialog.signal_response().connect([open, message, answered](int response) {
+    if (!*open) return;
+    LetGo(*open);
+    answered(AnswerOf(message, response));
+  });
+  (*open)->dialog.show();
+  return [open] {
+    if (*open) LetGo(*open);
+  };
 }
 
 std::string GtkPrompter::InputBox(Gtk::Window* parent, const std::string& prompt, const std::string& title,
@@ -102,27 +141,30 @@ std::string GtkPrompter::InputBox(Gtk::Window* parent, const std::string& prompt
   return dialog.run() == Gtk::RESPONSE_OK ? entry.get_text().raw() : std::string();
 }
 
-std::string GtkPrompter::SaveFileBox(Gtk::Window* parent, const std::string& suggested_name,
-                                     const std::string& folder) {
+std::function<void()> GtkPrompter::ShowSaveFileBox(Gtk::Window* parent, const std::string& suggested_name,
+                                                   const std::string& folder,
+                                                   std::function<void(const std::string&)> chosen) {
   auto chooser = Gtk::FileChooserNative::create("Save File", Gtk::FILE_CHOOSER_ACTION_SAVE, "_Save", "_Cancel");
   chooser->set_modal(true);
   if (parent) chooser->set_transient_for(*parent);
   chooser->set_do_overwrite_confirmation(true);
   chooser->set_current_folder(folder);
   chooser->set_current_name(suggested_name);
-  return chooser->run() == Gtk::RESPONSE_ACCEPT ? chooser->get_filename() : std::string();
+  // The dialog holds itself through its handler until the user answers or it is closed.
+  auto held = std::make_shared<Glib::RefPtr<Gtk::FileChooserNative>>(chooser);
+  chooser->signal_response().connect([held, chosen](int response) {
+    if (!*held) return;
+    const std::string path = response == Gtk::RESPONSE_ACCEPT ? (*held)->get_filename() : std::string();
+    Glib::signal_idle().connect_once([done = std::exchange(*held, {})] {});
+    chosen(path);
+  });
+  chooser->show();
+  return [held] {
+    if (!*held) return;
+    (*held)->hide();
+    Glib::signal_idle().connect_once([done = std::exchange(*held, {})] {});
+  };
 }
-
-namespace {
-
-// Hides the dialog and lets it go once the handler that ends it has run to its end.
-template <typename Open>
-void Let(std::shared_ptr<Open>& open) {
-  open->dialog.hide();
-  Glib::signal_idle().connect_once([held = std::exchange(open, nullptr)] {});
-}
-
-}  // namespace
 
 // The page's own dialog: not modal, so that the user can still go elsewhere while it is open.
 std::function<void()> GtkPrompter::ShowPageDialog(Gtk::Window* parent, const PageDialogRequest& request,
@@ -159,14 +201,14 @@ std::function<void()> GtkPrompter::ShowPageDialog(Gtk::Window* parent, const Pag
     if (!*open) return;
     const PageDialogAnswer answer{response == Gtk::RESPONSE_OK, (*open)->entry.get_text(),
                                   (*open)->silence.get_active()};
-    Let(*open);
+    LetGo(*open);
     answered(answer);
   });
   // The focus starts on the button Enter presses, never on the check box a Space would tick.
   o.dialog.get_widget_for_response(leave ? Gtk::RESPONSE_CANCEL : Gtk::RESPONSE_OK)->grab_focus();
   o.dialog.show_all();
   return [open] {
-    if (*open) Let(*open);
+    if (*open) LetGo(*open);
   };
 }
 

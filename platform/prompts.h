@@ -44,7 +44,8 @@ struct PageDialogAnswer {
 };
 
 // Modal message and input boxes: each call waits for the user's answer inside the handler
-// that asks. Page dialogs do not: the window stays usable while one is open. Tests answer
+// that asks. Questions, save dialogs and page dialogs do not: each returns at once and its
+// answer comes later, so that no nested loop runs under the code that asked. Tests answer
 // through their own implementation.
 class Prompter {
  public:
@@ -54,11 +55,17 @@ class Prompter {
   // `default_text`.
   virtual std::string InputBox(Gtk::Window* parent, const std::string& prompt, const std::string& title,
                                const std::string& default_text) = 0;
-  // The desktop's save dialog, starting in `folder` with `suggested_name`: the path chosen, or
-  // an empty text when cancelled. An existing file is chosen only after the dialog's own
-  // question whether to replace it was answered yes.
-  virtual std::string SaveFileBox(Gtk::Window* parent, const std::string& suggested_name,
-                                  const std::string& folder) = 0;
+  // A modal Yes/No question beside `parent`. `answered` runs once, when the user answers (No
+  // when the box is closed); the function returned closes the box unanswered.
+  virtual std::function<void()> ShowQuestion(Gtk::Window* parent, const Message& message,
+                                             std::function<void(Answer)> answered) = 0;
+  // The desktop's save dialog, starting in `folder` with `suggested_name`. `chosen` runs once
+  // with the path chosen, or an empty text when cancelled; an existing file is chosen only
+  // after the dialog's own question whether to replace it was answered yes. The function
+  // returned closes the dialog unanswered.
+  virtual std::function<void()> ShowSaveFileBox(Gtk::Window* parent, const std::string& suggested_name,
+                                                const std::string& folder,
+                                                std::function<void(const std::string&)> chosen) = 0;
   // Shows a page's dialog beside `parent` and returns at once. `answered` runs once, when the
   // user answers; the function returned closes the dialog unanswered.
   virtual std::function<void()> ShowPageDialog(Gtk::Window* parent, const PageDialogRequest& request,
@@ -71,8 +78,11 @@ class GtkPrompter : public Prompter {
   Answer MessageBox(Gtk::Window* parent, const Message& message) override;
   std::string InputBox(Gtk::Window* parent, const std::string& prompt, const std::string& title,
                        const std::string& default_text) override;
-  std::string SaveFileBox(Gtk::Window* parent, const std::string& suggested_name,
-                          const std::string& folder) override;
+  std::function<void()> ShowQuestion(Gtk::Window* parent, const Message& message,
+                                     std::function<void(Answer)> answered) override;
+  std::function<void()> ShowSaveFileBox(Gtk::Window* parent, const std::string& suggested_name,
+                                        const std::string& folder,
+                                        std::function<void(const std::string&)> chosen) override;
   std::function<void()> ShowPageDialog(Gtk::Window* parent, const PageDialogRequest& request,
                                        std::function<void(const PageDialogAnswer&)> answered) override;
 };

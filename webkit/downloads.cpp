@@ -169,7 +169,7 @@ Download::Download(Downloads& owner, WebKitDownload* download, pid_t network)
 }
 
 Download::~Download() {
-  ask_.disconnect();
+  if (close_save_) close_save_();
   g_signal_handlers_disconnect_by_data(download_, this);
   // The program ends with the download unfinished: nothing of it stays in the folder. The
   // engine is not told: its network process ends with the program, and one that has already
@@ -188,7 +188,6 @@ void Download::RemoveTemporaries() {
 }
 
 void Download::Refuse(const std::string& reason) {
-  ask_.disconnect();
   end_status_ = "Did not save " + name_ + ": " + reason;
   reason_ = reason;
   CancelInEngine();
@@ -201,7 +200,6 @@ void Download::CancelInEngine() {
 void Download::NetworkEnded(pid_t network) {
   if (ended_ || network != network_) return;
   network_stopped_ = true;
-  ask_.disconnect();
   g_signal_handlers_disconnect_by_data(download_, this);
   ended_ = true;
   Fail("the browser's network service stopped");
@@ -222,7 +220,12 @@ void Download::AskWhere() {
     return;
   }
   owner_.save_dialog_open_ = asking_ = true;
-  const std::string path = owner_.prompter_.SaveFileBox(WindowOf(View()), name_, StartFolder());
+  close_save_ = owner_.prompter_.ShowSaveFileBox(WindowOf(View()), name_, StartFolder(),
+                                                 [this](const std::string& path) { PlaceChosen(path); });
+}
+
+void Download::PlaceChosen(const std::string& path) {
+  close_save_ = nullptr;
   owner_.save_dialog_open_ = asking_ = false;
   // The download may have ended while the dialog was open; nothing is written then.
   if (ended_) return End();
@@ -294,11 +297,8 @@ void Download::Closed() {
 
 gboolean Download::OnDecideDestination(WebKitDownload* download, gchar* suggested, Download* self) {
   self->name_ = SuggestedName(suggested, download);
-  // A dialog of its own, outside the engine's signal.
-  self->ask_ = Glib::signal_idle().connect([self] {
-    self->AskWhere();
-    return false;
-  });
+  // The engine waits for the place, which the save dialog's answer gives.
+  self->AskWhere();
   return TRUE;
 }
 
@@ -314,7 +314,6 @@ void Download::OnReceivedData(WebKitDownload* download, guint64, Download* self)
 void Download::OnFailed(WebKitDownload*, GError* error, Download* self) { self->Fail(DownloadFailure(error)); }
 
 void Download::OnFinished(WebKitDownload* download, Download* self) {
-  self->ask_.disconnect();
   self->ended_ = true;
   // The engine calls a download finished when the connection closes, however much came.
   const guint64 promised = PromisedLength(download).bytes;

@@ -75,6 +75,8 @@ class Download {
 
  private:
   void AskWhere();
+  // The user chose where to save it, or cancelled (an empty path).
+  void PlaceChosen(const std::string& path);
   void CancelInEngine();
   void End();
   void Fail(const std::string& reason);
@@ -96,7 +98,7 @@ class Download {
   std::string end_status_;
   std::string reason_;  // why it failed, in words
   std::unique_ptr<DownloadWindow> window_;  // from the moment the user chose the place
-  sigc::connection ask_;  // the save dialog still to come
+  std::function<void()> close_save_;  // closes the save dialog while it is open
   bool asking_ = false;   // the save dialog is open
   bool ended_ = false;    // the engine is done with the download
   bool failed_ = false;

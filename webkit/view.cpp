@@ -379,11 +379,17 @@ void WebKitView::Stop() {
 }
 
 void WebKitView::Refresh() {
-  if (load_.PageFromForm() && questions_.Ask("This page was sent with form data. Send it again?") != Answer::Yes) {
-    return;
-  }
-  // After its web process has ended the view would reload an older page: load the last
-  // address shown instead.
+  if (!load_.PageFromForm()) return Reload();
+  questions_.UserActed();
+  questions_.AskFor(questions_.Action(), "This page was sent with form data. Send it again?", MessageIcon::Information,
+                    [this](Answer answer) {
+                      if (answer == Answer::Yes) Reload();
+                    });
+}
+
+// After its web process has ended the view would reload an older page: the last address
+// shown is loaded instead.
+void WebKitView::Reload() {
   if (load_.ProcessGone() && !load_.Location().empty()) {
     Navigate(load_.Location());
   } else {
@@ -429,7 +435,7 @@ void WebKitView::OpenElsewhere(const std::string& uri, const std::string& scheme
     SetStatus("No program on this computer opens " + uri);
     return;
   }
-  questions_.AskLater(questions_.Action(), "Open " + uri + " with " + program->get_display_name() + "?",
+  questions_.AskFor(questions_.Action(), "Open " + uri + " with " + program->get_display_name() + "?",
                       MessageIcon::Information, [this, uri](Answer answer) {
                         if (answer != Answer::Yes) return;
                         try {
@@ -451,7 +457,7 @@ void WebKitView::AskAboutCertificate(const std::string& uri, GTlsCertificate* ce
   std::shared_ptr<GTlsCertificate> held(G_TLS_CERTIFICATE(g_object_ref(certificate)), g_object_unref);
   const bool asking =
       !engine_.sites.CertificateRefused(host) &&
-      questions_.AskLater(
+      questions_.AskFor(
           loading_for_, "The " + problem + ". Someone may be pretending to be this site. Open it anyway?",
           MessageIcon::Warning, [this, uri, host, reason, held](Answer answer) {
             if (answer != Answer::Yes) {
@@ -478,7 +484,7 @@ void WebKitView::AskPermission(WebKitPermissionRequest* request) {
   if (asked.empty() || site.empty()) return Decide(request, false);
   if (const std::optional<bool> known = engine_.sites.Permission(site, asked)) return Decide(request, *known);
   std::shared_ptr<WebKitPermissionRequest> held(WEBKIT_PERMISSION_REQUEST(g_object_ref(request)), g_object_unref);
-  const bool asking = questions_.AskForPage(
+  const bool asking = questions_.Ask(
       "Let " + site + " " + asked + "?", MessageIcon::Warning,
       [this, held, site, asked, page = pages_shown_](Answer answer) {
         if (pages_shown_ != page) return Decide(held.get(), false);

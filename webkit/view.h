@@ -115,6 +115,7 @@ struct MediaCheck {
   void UserGoesElsewhere();
   void RunUserCommand(void (*load)(WebKitWebView*));
   void StartUserLoad(std::function<void()> load);
+  void Reload();
   void EndPageForUser();
   // The page's process must answer the user's Stop or load in a while; see EndPageForUser.
   void ExpectAnswer();

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace kivo::test {
 
@@ -25,16 +27,39 @@ T ScriptedPrompter::Next(std::deque<T>& script, T cancel, const std::string& uns
   return answer;
 }
 
-Answer ScriptedPrompter::MessageBox(Gtk::Window*, const Message& message) {
-  Asked box;
+namespace {
+
+ScriptedPrompter::Asked MessageAsked(const Message& message) {
+  ScriptedPrompter::Asked box;
   box.kind = "message";
   box.text = message.text;
   box.title = message.title;
   box.buttons = message.buttons;
   box.icon = message.icon;
   box.default_answer = message.default_answer;
-  Record(std::move(box));
+  return box;
+}
+
+}  // namespace
+
+template <typename T>
+std::function<void()> ScriptedPrompter::AnswerLater(T answer, std::function<void(T)> answered) {
+  auto open = std::make_shared<bool>(true);
+  Glib::signal_idle().connect_once([open, answer = std::move(answer), answered = std::move(answered)] {
+    if (std::exchange(*open, false)) answered(answer);
+  });
+  return [open] { *open = false; };
+}
+
+Answer ScriptedPrompter::MessageBox(Gtk::Window*, const Message& message) {
+  Record(MessageAsked(message));
   return message.buttons == MessageButtons::Ok ? Answer::Ok : Next(answers, Answer::No, "unscripted question: " + message.text);
+}
+
+std::function<void()> ScriptedPrompter::ShowQuestion(Gtk::Window*, const Message& message,
+                                                     std::function<void(Answer)> answered) {
+  Record(MessageAsked(message));
+  return AnswerLater(Next(answers, Answer::No, "unscripted question: " + message.text), std::move(answered));
 }
 
 std::string ScriptedPrompter::InputBox(Gtk::Window*, const std::string& prompt, const std::string& title,
@@ -48,14 +73,16 @@ std::string ScriptedPrompter::InputBox(Gtk::Window*, const std::string& prompt, 
   return Next(inputs, std::string(), "unscripted input box: " + prompt);
 }
 
-std::string ScriptedPrompter::SaveFileBox(Gtk::Window*, const std::string& suggested_name,
-                                          const std::string& folder) {
+std::function<void()> ScriptedPrompter::ShowSaveFileBox(Gtk::Window*, const std::string& suggested_name,
+                                                        const std::string& folder,
+                                                        std::function<void(const std::string&)> chosen) {
   Asked box;
   box.kind = "save";
   box.text = suggested_name;
   box.title = folder;
   Record(std::move(box));
-  return Next(save_paths, std::string(), "unscripted save dialog for " + suggested_name);
+  return AnswerLater(Next(save_paths, std::string(), "unscripted save dialog for " + suggested_name),
+                     std::function<void(std::string)>([chosen](std::string path) { chosen(path); }));
 }
 
 std::function<void()> ScriptedPrompter::ShowPageDialog(Gtk::Window*, const PageDialogRequest& request,

@@ -47,9 +47,13 @@ class ScriptedPrompter : public Prompter {
   Answer MessageBox(Gtk::Window* parent, const Message& message) override;
   std::string InputBox(Gtk::Window* parent, const std::string& prompt, const std::string& title,
                        const std::string& default_text) override;
+  // Answered as a user would, after the box has come up.
+  std::function<void()> ShowQuestion(Gtk::Window* parent, const Message& message,
+                                     std::function<void(Answer)> answered) override;
   // Records the suggested name as the text and the folder as the title.
-  std::string SaveFileBox(Gtk::Window* parent, const std::string& suggested_name,
-                          const std::string& folder) override;
+  std::function<void()> ShowSaveFileBox(Gtk::Window* parent, const std::string& suggested_name,
+                                        const std::string& folder,
+                                        std::function<void(const std::string&)> chosen) override;
   std::function<void()> ShowPageDialog(Gtk::Window* parent, const PageDialogRequest& request,
                                        std::function<void(const PageDialogAnswer&)> answered) override;
 
@@ -59,6 +63,9 @@ class ScriptedPrompter : public Prompter {
   // out.
   template <typename T>
   T Next(std::deque<T>& script, T cancel, const std::string& unscripted);
+  // Answers after the box has come up, unless it was closed first; the closer.
+  template <typename T>
+  static std::function<void()> AnswerLater(T answer, std::function<void(T)> answered);
 };
 
 }  // namespace kivo::test
