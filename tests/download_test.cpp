@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <set>
 #include <string>
@@ -159,6 +162,34 @@ TEST_F(DownloadTest, ADownloadWhoseNetworkServiceStopsFailsAndLeavesNothing) {
   window.Close.clicked();
   EXPECT_TRUE(RunUntil([] { return ShownDownload() == nullptr; }));
 
+  Go(w, server.Url("/page"));
+  EXPECT_TRUE(Loaded(w, server.Url("/page")));
+}
+
+// Whether the process has ended: gone, or dead and not yet waited for.
+bool Ended(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  if (!std::getline(in, stat)) return true;
+  const auto close = stat.rfind(')');
+  return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z';
+}
+
+// Cancel the moment the network service has gone, long before the watch looks again.
+TEST_F(DownloadTest, CancelRightAfterTheNetworkServiceStopsIsSafe) {
+  Form1& w = OpenLimited({.memory_check_interval = std::chrono::minutes(10)});
+  prompter.save_paths = {downloads / "keep.bin"};
+  Go(w, server.Url("/endless.bin"));
+  ASSERT_TRUE(RunUntil([] { return ShownDownload() && ShownDownload()->Amount.get_text() == "100.0 KB of 200.0 MB"; },
+                       kLoadTimeout));
+  const std::set<pid_t> network = DescendantsNamed(kNetworkProcess);
+  ASSERT_FALSE(network.empty());
+  for (pid_t pid : network) kill(pid, SIGKILL);
+  ASSERT_TRUE(RunUntil([&] { return std::all_of(network.begin(), network.end(), Ended); }));
+  ShownDownload()->Cancel.clicked();
+  EXPECT_TRUE(RunUntil([] { return ShownDownload() && !ShownDownload()->Cancel.get_visible(); }));
+  EXPECT_TRUE(downloads.Entries().empty()) << downloads.Entries().front();
+  ShownDownload()->Close.clicked();
   Go(w, server.Url("/page"));
   EXPECT_TRUE(Loaded(w, server.Url("/page")));
 }

@@ -106,6 +106,7 @@ class PageWorkTest : public test::EngineFixture {
       {"/missing", Answer(404, "text/html", "attachment; filename=missing.html",
                           "<html><body>the server's own words</body></html>")},
       {"/sound.wav", Answer(200, "audio/wav", "", SilentWav())},
+      {"/unasked-loading", "<html><body><script>window.open('/show')</script></body></html>"},
       {"/unasked", "<html><body><script>onload = () => setTimeout(() => window.open('/show'), 0)</script></body></html>"},
   }};
 };
@@ -138,7 +139,6 @@ TEST_F(PageWorkTest, TypingAgainWhileThePageComesKeepsTheKeyboardInTheBox) {
   ASSERT_TRUE(RunUntil([&] { return w.Text1.get_text().find("Opening page") == 0; }));
   XKey(GDK_KEY_End);
   ASSERT_TRUE(Loaded(w, server.Url("/slow")));
-  test::RunFor(200);
   EXPECT_TRUE(w.cboURL.get_entry()->has_focus());
 }
 
@@ -210,6 +210,9 @@ TEST_F(PageWorkTest, APageOpensAtMostOneWindowForAClickAndNoneByItself) {
   PageWindowsShown().front()->close();
   ASSERT_TRUE(RunUntil([&] { return PageWindowsShown().empty(); }, kLoadTimeout));
 
+  // While the page loads, and after.
+  Go(w, server.Url("/unasked-loading"));
+  EXPECT_TRUE(Shows(w, server.Url("/unasked-loading"), "Done. The page tried to open a window; it was blocked."));
   Go(w, server.Url("/unasked"));
   EXPECT_TRUE(Says(w, "The page tried to open a window; it was blocked."));
   test::RunFor(300);

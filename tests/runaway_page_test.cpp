@@ -17,6 +17,11 @@ using test::kLoadTimeout;
 using test::Page;
 using test::RunUntil;
 
+// Tells the server, and waits for its answer, before it keeps its process busy for a minute.
+constexpr const char* kBusy =
+    "const began = new XMLHttpRequest(); began.open('GET', '/began', false); began.send(); "
+    "for (const end = Date.now() + 60000; Date.now() < end;) {}";
+
 std::string ScriptPage(const std::string& script) {
   return "<html><body>script<script>" + script + "</script></body></html>";
 }
@@ -27,9 +32,10 @@ class RunawayPageTest : public test::EngineFixture {
       {"/to-data", ScriptPage("setTimeout(() => location = 'data:text/html,<p>hi</p>', 100)")},
       {"/hop", ScriptPage("location.replace('/hop?' + (Number(location.search.slice(1)) + 1))")},
       {"/two", "<html><body>two</body></html>"},
-      // Busy for a minute once it is in, and while it loads.
-      {"/busy", ScriptPage("setTimeout(() => { const end = Date.now() + 60000; while (Date.now() < end) {} }, 100)")},
-      {"/busy-loading", ScriptPage("{ const end = Date.now() + 60000; while (Date.now() < end) {} }")},
+      // Busy for a minute once it is in, and while it loads; the server hears when it begins.
+      {"/busy", ScriptPage("setTimeout(() => { " + std::string(kBusy) + " }, 100)")},
+      {"/busy-loading", ScriptPage(kBusy)},
+      {"/began", "began"},
       {"/silent", [] {
          Page page("");
          page.raw = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 1000\r\n\r\n<html><body>";
@@ -56,9 +62,12 @@ TEST_F(RunawayPageTest, APageGoingFromAddressToAddressByItselfIsStoppedTillTheUs
   Go(w, server.Url("/hop"));
   ASSERT_TRUE(Says(w, "The page was stopped: it went from address to address by itself."));
   EXPECT_TRUE(ProgressAtStart(w));
-  const std::string stopped_at = w.AddressText();
+  // A hop on its way as the page was stopped may still come in; none after it.
+  ASSERT_TRUE(RunUntil([&] { return !webkit_web_view_is_loading(EngineView(w)); }));
+  const int hops = server.Requests("GET", "/hop");
   test::RunFor(500);
-  EXPECT_EQ(w.AddressText(), stopped_at);
+  EXPECT_EQ(server.Requests("GET", "/hop"), hops);
+  EXPECT_EQ(w.Text1.get_text(), "The page was stopped: it went from address to address by itself.");
   Go(w, server.Url("/two"));
   EXPECT_TRUE(Loaded(w, server.Url("/two")));
 }
@@ -72,13 +81,12 @@ TEST_F(RunawayPageTest, ABusyPageDoesNotKeepTheUserFromGoingElsewhereOrStopping)
   ASSERT_TRUE(Loaded(w, "kivo:home"));
   Go(w, server.Url("/busy"));
   ASSERT_TRUE(Loaded(w, server.Url("/busy")));
-  test::RunFor(300);
+  ASSERT_TRUE(RunUntil([&] { return server.Requests("GET", "/began") == 1; }));
   Go(w, server.Url("/two"));
   EXPECT_TRUE(Loaded(w, server.Url("/two")));
 
   Go(w, server.Url("/busy-loading"));
-  ASSERT_TRUE(RunUntil([&] { return w.Text1.get_text().find("Opening page") == 0; }));
-  test::RunFor(300);
+  ASSERT_TRUE(RunUntil([&] { return server.Requests("GET", "/began") == 2; }));
   w.Command3.clicked();  // Stop
   EXPECT_TRUE(Says(w, "The page was not answering and was stopped. Press Refresh."));
   EXPECT_TRUE(ProgressAtStart(w));

@@ -194,6 +194,7 @@ void Download::Refuse(const std::string& reason) {
 }
 
 void Download::CancelInEngine() {
+  owner_.LookAtNetwork();
   if (!network_stopped_) webkit_download_cancel(download_);
 }
 
@@ -202,7 +203,7 @@ void Download::NetworkEnded(pid_t network) {
   network_stopped_ = true;
   g_signal_handlers_disconnect_by_data(download_, this);
   ended_ = true;
-  Fail("the browser's network service stopped");
+  Fail(kNetworkStopped);
   if (!asking_) End();
 }
 

@@ -117,6 +117,9 @@ class Downloads : public sigc::trackable {
   void Start(WebKitDownload* download, pid_t network);
   // The engine's network process `network` has ended, and the downloads it fetched with it.
   void NetworkEnded(pid_t network);
+  // Looks whether the network process has ended since it was last looked at (telling
+  // NetworkEnded if so): the engine must never be asked to cancel a download of an ended one.
+  std::function<void()> LookAtNetwork = [] {};
   bool AnyRunning() const;
   void CancelAll();
 

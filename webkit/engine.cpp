@@ -85,6 +85,7 @@ WebEngine::State::State(Prompter& prompter, const EngineSettings& settings)
       context(NewContext(settings)),
       warm_view_lifetime(settings.warm_view_lifetime),
       downloads(prompter, CacheFolder(settings)) {
+  downloads.LookAtNetwork = [this] { processes.LookNow(); };
   webkit_web_context_set_sandbox_enabled(context, TRUE);
   webkit_web_context_register_uri_scheme(context, "kivo", ServeBuiltInPage, nullptr, nullptr);
   g_signal_connect(context, "download-started", G_CALLBACK(OnDownloadStarted), this);

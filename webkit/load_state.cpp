@@ -27,6 +27,11 @@ void LoadState::Say(const std::string& status) {
   Changed.emit();
 }
 
+void LoadState::Remark(const std::string& status) {
+  if (end_status_ == "Done") end_status_ = "Done. " + status;
+  Say(status);
+}
+
 // While a web process restarts the engine names no address; the last one known stays.
 void LoadState::LocationChanged(const std::string& uri) {
   if (uri.empty() || uri == location_) return;

@@ -25,6 +25,9 @@ class LoadState {
   const std::string& Location() const { return location_; }
   // Any other news for the status line: a link under the pointer, a download, a question.
   void Say(const std::string& status);
+  // News of the page that the status line keeps: said now, and again at the end of the load
+  // under way, after "Done".
+  void Remark(const std::string& status);
   // The engine names another address for the page (a new page, a move within it, a page the
   // user stayed on).
   void LocationChanged(const std::string& uri);

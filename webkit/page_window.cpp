@@ -50,6 +50,7 @@ PageWindow::~PageWindow() {
 }
 
 WebKitWebView* PageWindow::EngineView() const { return WEBKIT_WEB_VIEW(view_->widget().gobj()); }
+bool PageWindow::PageDialogOpen() const { return view_->PageDialogOpen(); }
 
 void PageWindow::WebView_ReadyToShow() {
   GdkRectangle wanted{};
@@ -96,6 +97,10 @@ PageWindows::~PageWindows() { tidying_.disconnect(); }
 
 PageWindow& PageWindows::Open(std::unique_ptr<WebKitView> view) {
   return *windows_.emplace_back(std::make_unique<PageWindow>(*this, std::move(view)));
+}
+
+bool PageWindows::AnyAsking() const {
+  return std::any_of(windows_.begin(), windows_.end(), [](const auto& window) { return window->PageDialogOpen(); });
 }
 
 void PageWindows::Close(PageWindow& window) {

@@ -28,6 +28,7 @@ class PageWindow : public Gtk::Window {
   ~PageWindow() override;
 
   WebKitWebView* EngineView() const;
+  bool PageDialogOpen() const;
   // The address the line above the page shows.
   std::string AddressText() const { return address_.get_text(); }
 
@@ -61,6 +62,8 @@ class PageWindows {
   // The window goes once the signal that closed it has returned.
   void Close(PageWindow& window);
   const std::list<std::unique_ptr<PageWindow>>& Windows() const { return windows_; }
+  // A page in one of them has a dialog open: its process waits for the user.
+  bool AnyAsking() const;
 
  private:
   std::list<std::unique_ptr<PageWindow>> windows_;

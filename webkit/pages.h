@@ -21,6 +21,9 @@ bool KeptFromWebPages(WebKitWebView* view, const std::string& uri);
 // What the status line says when a page asked for an address it may not open.
 std::string AskedForClosedAddress(const std::string& uri);
 
+// Why a load or a download failed when the engine's network process ended under it.
+inline constexpr const char* kNetworkStopped = "the browser's network service stopped";
+
 // How a load the engine reports as failed really ended.
 enum class FailedLoad {
   Failed,          // a failure the user is told about

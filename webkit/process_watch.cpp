@@ -112,6 +112,12 @@ bool ProcessWatch::TakePageEndedForMemory() {
   return true;
 }
 
+bool ProcessWatch::NetworkEndedLately() const {
+  constexpr std::chrono::seconds kLately{5};
+  return network_ended_at_ != std::chrono::steady_clock::time_point{} &&
+         std::chrono::steady_clock::now() - network_ended_at_ < kLately;
+}
+
 bool ProcessWatch::Look() {
   std::set<pid_t> networks;
   for (const Process& process : Descendants()) {
@@ -130,6 +136,7 @@ bool ProcessWatch::Look() {
     if (!networks.contains(pid)) ended.push_back(pid);
   }
   networks_ = std::move(networks);
+  if (!ended.empty()) network_ended_at_ = std::chrono::steady_clock::now();
   for (pid_t pid : ended) network_ended_(pid);
   return true;
 }

@@ -31,6 +31,10 @@ class ProcessWatch {
 
   // The network process of this engine as of now, or 0 when none runs.
   pid_t NetworkProcess();
+  // Looks at once, rather than at the next interval.
+  void LookNow() { Look(); }
+  // Whether a network process of this engine ended in the last few seconds.
+  bool NetworkEndedLately() const;
   // Whether a page's process was ended for its memory in the last few seconds. Each such
   // end is told once: to the view whose page it was, which hears of the end next.
   bool TakePageEndedForMemory();
@@ -45,6 +49,7 @@ class ProcessWatch {
   std::uint64_t made_at_;
   std::set<pid_t> networks_;  // this engine's network processes last seen running
   std::deque<std::chrono::steady_clock::time_point> page_ends_;  // pages ended for memory
+  std::chrono::steady_clock::time_point network_ended_at_{};
   sigc::connection timer_;
 };
 

@@ -41,6 +41,8 @@ WebKitView::WebKitView(WebEngine::State& engine, WebEngine::State::WarmView warm
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_enable_media_stream(settings, TRUE);
   webkit_settings_set_enable_webrtc(settings, TRUE);
+  // Every window a page asks for comes to the view, which opens it or says it was blocked.
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
   if (warm_) load_.LocationChanged(TextOf(webkit_web_view_get_uri(view_)));
   area_.set_visible_window(false);
   if (warm_window_) {
@@ -67,6 +69,7 @@ WebKitView::WebKitView(WebEngine::State& engine, WebEngine::State::WarmView warm
   // The load the user stayed from never starts, and the engine says nothing of its end. It
   // names the address it was asked for even so: the address box goes back to the page shown.
   page_dialogs_.Stayed.connect([this] {
+    UserLoadEnded();
     ProgressChange.emit(-1, kProgressScale);
     if (page_.empty()) return;
     load_.LocationChanged(page_);
@@ -146,6 +149,9 @@ bool WebKitView::Navigating(const NavigationRequest& request) {
 // from address to address by itself is stopped, or it holds the window for good. The view
 // still names the page being left as the load starts: the navigation names where it goes.
 void WebKitView::LoadStarted(const std::string& uri) {
+  ++loads_started_;
+  instead_ = nullptr;
+  load_committed_ = false;
   load_.Started(uri);
   if (loading_for_ != 0) return;
   if (g_strcmp0(g_uri_peek_scheme(navigating_.c_str()), "data") == 0 && navigating_ != window_asked_) {
@@ -160,6 +166,7 @@ void WebKitView::LoadStarted(const std::string& uri) {
 // The load may have come in meanwhile, and the next one been refused: whatever the engine
 // says of its end, the status line says why the page stands.
 void WebKitView::StopRunaway() {
+  if (!ran_away_) return;  // the user acted first, and may have started a load of their own
   webkit_web_view_stop_loading(view_);
   load_.Dropped("The page was stopped: it went from address to address by itself.");
 }
@@ -172,14 +179,22 @@ void WebKitView::LoadNews() {
   }
 }
 
+// Before the page is in, its own server is silent; after, a server of a part of it.
 void WebKitView::ServerSilent() {
-  SetStatus("Waiting for " + HostOf(TextOf(webkit_web_view_get_uri(view_))) + ": the server is not answering...");
+  SetStatus(load_committed_ ? std::string("Waiting for the rest of the page: a server is not answering...")
+                            : "Waiting for " + HostOf(navigating_) + ": the server is not answering...");
 }
 
-// The error page in the address's place ends the load the server left hanging.
-void WebKitView::ServerGaveUp() { LoadFailed(TextOf(webkit_web_view_get_uri(view_)), "the server stopped answering"); }
+// The error page in the address's place ends the load the server left hanging; a page already
+// in stays, with what the user may have typed in it, and only its load ends.
+void WebKitView::ServerGaveUp() {
+  if (!load_committed_) return LoadFailed(TextOf(webkit_web_view_get_uri(view_)), "the server stopped answering");
+  load_.Stopping(true, "Stopped: a part of the page never came, its server stopped answering");
+  webkit_web_view_stop_loading(view_);
+}
 
 void WebKitView::PageCommitted(const std::string& uri, const std::string& original) {
+  load_committed_ = true;
   if (user_load_) focus_.UserLoadCommitted();
   user_load_ = nullptr;
   page_ = uri;
@@ -189,9 +204,11 @@ void WebKitView::PageCommitted(const std::string& uri, const std::string& origin
   load_.Committed(uri, original);
 }
 
+// A load cut off by the end of the network process fails for that, whatever the engine says.
 void WebKitView::LoadFailed(const std::string& uri, const std::string& reason) {
   focus_.Forget();
-  load_.Failed(uri, reason);
+  engine_.processes.LookNow();
+  load_.Failed(uri, engine_.processes.NetworkEndedLately() ? kNetworkStopped : reason);
 }
 
 void WebKitView::LoadLetGo() {
@@ -200,10 +217,16 @@ void WebKitView::LoadLetGo() {
 }
 
 void WebKitView::BecameDownload() {
-  focus_.Forget();
-  user_load_ = nullptr;  // no page comes
+  UserLoadEnded();
   page_dialogs_.UserStays();
   load_.EndedAsSaid();
+}
+
+// The user's load ended without a page of its own: what the page shown does next is its own.
+void WebKitView::UserLoadEnded() {
+  focus_.Forget();
+  user_load_ = nullptr;
+  loading_for_ = 0;
 }
 
 void WebKitView::ProcessEnded(WebKitWebProcessTerminationReason reason) {
@@ -265,15 +288,19 @@ void WebKitView::PlayIfPlayable(WebKitResponsePolicyDecision* decision) {
   WebKitURIResponse* response = webkit_response_policy_decision_get_response(decision);
   const std::string type = TextOf(webkit_uri_response_get_mime_type(response));
   auto* check = new MediaCheck{this, WEBKIT_POLICY_DECISION(g_object_ref(decision)),
-                               TextOf(webkit_uri_response_get_uri(response)), type.starts_with("video/")};
+                               TextOf(webkit_uri_response_get_uri(response)), type.starts_with("video/"),
+                               loads_started_};
   // In a world of its own, out of the page's scripts' reach.
   webkit_web_view_evaluate_javascript(view_, MediaCheckScript(type).c_str(), -1, "kivo-media-check", nullptr,
                                       checks_, ViewSignals::OnMediaChecked, check);
 }
 
-void WebKitView::MediaChecked(WebKitPolicyDecision* decision, const std::string& uri, bool video, bool playable) {
+void WebKitView::MediaChecked(const MediaCheck& check, bool playable) {
+  WebKitPolicyDecision* decision = check.decision;
+  // Another load has started since: this one's page is not wanted.
+  if (check.loads != loads_started_) return webkit_policy_decision_ignore(decision);
   if (!playable) return webkit_policy_decision_download(decision);
-  instead_ = [this, uri, video] {
+  instead_ = [this, uri = check.uri, video = check.video] {
     webkit_web_view_load_alternate_html(view_, PlayerPage(uri, video).c_str(), uri.c_str(), nullptr);
   };
   webkit_policy_decision_ignore(decision);
@@ -283,6 +310,7 @@ void WebKitView::MediaChecked(WebKitPolicyDecision* decision, const std::string&
 // user's still under way is no longer wanted.
 void WebKitView::UserGoesElsewhere() {
   UserActed();
+  instead_ = nullptr;
   page_dialogs_.UserLeaves();
   user_load_ = nullptr;
 }
@@ -317,15 +345,18 @@ void WebKitView::EndPageForUser() {
   });
 }
 
-void WebKitView::ExpectAnswer() {
+void WebKitView::ExpectAnswer(Unanswered end) {
   const std::uint64_t ping = ++pings_;
   webkit_web_view_evaluate_javascript(view_, "0", -1, "kivo-ping", nullptr, checks_, ViewSignals::OnPingAnswered,
                                       new Ping{this, ping});
   answer_wait_.disconnect();
-  // The page left behind is ended, never the page the user's load brought in meanwhile.
+  // After a typed address the page left behind is ended, never the page the user's load
+  // brought in meanwhile; after Stop whatever page holds the process.
   answer_wait_ = Glib::signal_timeout().connect(
-      [this, ping, page = pages_shown_] {
-        if (answered_ < ping && pages_shown_ == page) EndPageForUser();
+      [this, ping, end, page = pages_shown_] {
+        const bool ends = end == Unanswered::EndsAnyPage || pages_shown_ == page;
+        // A page window of the same process asking its user holds the process too.
+        if (answered_ < ping && ends && !engine_.page_windows.AnyAsking()) EndPageForUser();
         return false;
       },
       static_cast<unsigned>(engine_.settings.unanswered_wait.count()));
@@ -351,7 +382,7 @@ void WebKitView::Navigate(const std::string& address) {
     return;
   }
   focus_.UserLoadStarted();
-  ExpectAnswer();
+  ExpectAnswer(Unanswered::EndsPageLeft);
   StartUserLoad([this, uri = *uri] { webkit_web_view_load_uri(view_, uri.c_str()); });
 }
 
@@ -372,9 +403,9 @@ void WebKitView::GoHome() {
 
 void WebKitView::Stop() {
   UserGoesElsewhere();
-  focus_.Forget();
+  UserLoadEnded();
   load_.Stopping(webkit_web_view_is_loading(view_));
-  ExpectAnswer();
+  ExpectAnswer(Unanswered::EndsAnyPage);
   webkit_web_view_stop_loading(view_);
 }
 
@@ -498,7 +529,7 @@ void WebKitView::AskPermission(WebKitPermissionRequest* request) {
 // windows by itself, nor a stack of them for one click.
 GtkWidget* WebKitView::OpenPageWindow(const NavigationRequest& request) {
   if (!request.user_gesture || !NewWindowMayOpen(request.uri) || !questions_.TakeWindowAllowance()) {
-    SetStatus("The page tried to open a window; it was blocked.");
+    load_.Remark("The page tried to open a window; it was blocked.");
     return nullptr;
   }
   PageWindow& window = engine_.page_windows.Open(RelatedTo(engine_, view_));

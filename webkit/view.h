@@ -34,6 +34,7 @@ struct MediaCheck {
   WebKitPolicyDecision* decision;
   std::string uri;
   bool video;
+  std::uint64_t loads;  // the view's main loads started when it was asked
 };
 
 // A web view of the engine: owns its WebKitWebView and hands the engine's signals to the
@@ -67,28 +68,15 @@ class WebKitView : public WebView, public sigc::trackable {
   void SetZoomLevel(double level) override { webkit_web_view_set_zoom_level(view_, level); }
   void Print() override { PrintPage(view_, TopWindow()); }
   void TryClose() override;
+  // The page has a dialog of its own open (alert, confirm, prompt, leave this page?).
+  bool PageDialogOpen() const { return page_dialogs_.Open(); }
 
  private:
   friend struct ViewSignals;
 
-// A question to the page's process, to see that it answers.
-struct Ping {
-  WebKitView* view;
-  std::uint64_t number;
-};
-
-// A media check under way: the decision it holds, and for which address.
-struct MediaCheck {
-  WebKitView* view;
-  WebKitPolicyDecision* decision;
-  std::string uri;
-  bool video;
-};
-
   void MoveIn();
   bool UserActed();
-  // The engine's news of the main page's load.
-  // Whether the navigation may go on.
+  // The engine's news of the main page's load. Navigating says whether the navigation may go on.
   bool Navigating(const NavigationRequest& request);
   void LoadStarted(const std::string& uri);
   void StopRunaway();
@@ -101,6 +89,7 @@ struct MediaCheck {
   // The engine let go of the main page's load, for a download or for a decision of ours.
   void LoadLetGo();
   void BecameDownload();
+  void UserLoadEnded();
   void ProcessEnded(WebKitWebProcessTerminationReason reason);
   // The pointer is over a link to `uri`, or over no link.
   void PointerOver(const char* uri);
@@ -110,7 +99,7 @@ struct MediaCheck {
   gboolean DecideResponse(WebKitResponsePolicyDecision* decision);
   // Sound or video the engine plays in a player page, else it is saved.
   void PlayIfPlayable(WebKitResponsePolicyDecision* decision);
-  void MediaChecked(WebKitPolicyDecision* decision, const std::string& uri, bool video, bool playable);
+  void MediaChecked(const MediaCheck& check, bool playable);
   // The user takes the view elsewhere.
   void UserGoesElsewhere();
   void RunUserCommand(void (*load)(WebKitWebView*));
@@ -118,7 +107,8 @@ struct MediaCheck {
   void Reload();
   void EndPageForUser();
   // The page's process must answer the user's Stop or load in a while; see EndPageForUser.
-  void ExpectAnswer();
+  enum class Unanswered { EndsPageLeft, EndsAnyPage };
+  void ExpectAnswer(Unanswered end);
   void PageAnswered(std::uint64_t ping) { answered_ = std::max(answered_, ping); }
   void AllowClose();
   Gtk::Window* TopWindow();
@@ -162,6 +152,8 @@ struct MediaCheck {
   GCancellable* checks_ = g_cancellable_new();  // questions to the page that outlive no view
   SilenceWatch silence_{engine_.settings.server_silence_notice, engine_.settings.server_silence_limit};
   RunawayLoads runaway_;
+  std::uint64_t loads_started_ = 0;  // main-page loads the engine started
+  bool load_committed_ = false;      // the load under way has its page in
   bool ran_away_ = false;  // the page was stopped going from address to address by itself
   std::string window_asked_;  // the address of the last navigation the window asked for
   std::string navigating_;    // ... and of the last navigation of any kind

@@ -193,7 +193,7 @@ void ViewSignals::OnMediaChecked(GObject* source, GAsyncResult* result, gpointer
   if (value) g_object_unref(value);
   // Cancelled as the view went.
   if (!g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
-    check->view->MediaChecked(check->decision, check->uri, check->video, answer && *answer);
+    check->view->MediaChecked(*check, answer && *answer);
   }
   g_object_unref(check->decision);
 }
