@@ -47,11 +47,6 @@ int VisibleExtent(int client, int place, float size) {
   return std::clamp(client - ToPixels(place), 0, ToPixels(std::max(size, 0.0f)));
 }
 
-std::vector<Glib::RefPtr<Gdk::Pixbuf>> WindowIcons() {
-  return {SharedPicture("/org/kivo/browser/icons/kivo-browser-16.png"),
-          SharedPicture("/org/kivo/browser/icons/kivo-browser-32.png")};
-}
-
 }  // namespace
 
 namespace {
@@ -119,7 +114,7 @@ Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
       Quit("Quit", false), Navigate("Navigate", false), Back("Back", false), Forward("Forward", false),
       Stop("Stop", false), Refresh("Refresh", false), Home("Home", false), program_(program) {
   set_title(kWindowCaption);
-  set_icon_list(WindowIcons());
+  set_icon_list(ProgramIcons());
 
   // Menus. Each item's handler receives the item's index, counted over titles and items.
   int index = 1;

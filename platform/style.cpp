@@ -33,6 +33,11 @@ Glib::RefPtr<Gdk::Pixbuf> SharedPicture(const std::string& resource) {
   return picture;
 }
 
+std::vector<Glib::RefPtr<Gdk::Pixbuf>> ProgramIcons() {
+  return {SharedPicture("/org/kivo/browser/icons/kivo-browser-16.png"),
+          SharedPicture("/org/kivo/browser/icons/kivo-browser-32.png")};
+}
+
 void InstallStyle() {
   auto provider = Gtk::CssProvider::create();
   provider->load_from_data(kCss);

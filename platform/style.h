@@ -5,6 +5,7 @@
 #include <gtkmm/window.h>
 
 #include <string>
+#include <vector>
 
 namespace kivo {
 
@@ -15,6 +16,9 @@ void InstallStyle();
 // A picture of the program's resources, decoded once for the whole program: every window
 // shows the same toolbar pictures and icons. Never changed in place.
 Glib::RefPtr<Gdk::Pixbuf> SharedPicture(const std::string& resource);
+
+// The program's icons, small to large, for the frame of each of its windows.
+std::vector<Glib::RefPtr<Gdk::Pixbuf>> ProgramIcons();
 
 // A push button showing a 32 x 32 picture from the program's resources above its caption.
 void MakePictureButton(Gtk::Button& button, const std::string& caption,

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "platform/style.h"
 #include "webkit/pages.h"
 #include "webkit/policy.h"
 #include "webkit/view.h"
@@ -27,6 +28,7 @@ void OnTitle(WebKitWebView*, GParamSpec*, PageWindow* window);
 }  // namespace
 
 PageWindow::PageWindow(PageWindows& owner, std::unique_ptr<WebKitView> view) : owner_(owner), view_(std::move(view)) {
+  set_icon_list(ProgramIcons());
   address_.set_editable(false);
   address_.get_accessible()->set_name("Address");
   frame_.pack_start(address_, Gtk::PACK_SHRINK);
