@@ -7,66 +7,16 @@
 
 #include <glib/gstdio.h>
 
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
+#include "platform/encoding.h"
+
 namespace kivo {
 
 namespace {
-
-// Windows-1252 code points of bytes 0x80 to 0x9F; the five unassigned bytes keep their C1
-// code points, as web browsers read them.
-constexpr std::array<char32_t, 32> kWindows1252High{
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-void AppendUtf8(std::string& out, char32_t c) {
-  char buffer[6];
-  const int length = g_unichar_to_utf8(static_cast<gunichar>(c), buffer);
-  out.append(buffer, static_cast<std::size_t>(length));
-}
-
-std::string FromWindows1252(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  for (unsigned char byte : bytes) {
-    if (byte < 0x80) {
-      out.push_back(static_cast<char>(byte));
-    } else if (byte < 0xA0) {
-      AppendUtf8(out, kWindows1252High[byte - 0x80]);
-    } else {
-      AppendUtf8(out, byte);
-    }
-  }
-  return out;
-}
-
-// Decodes UTF-16 after its byte-order mark. A surrogate without its partner becomes U+FFFD
-// and an odd last byte is dropped, so any bytes give valid UTF-8.
-std::string FromUtf16(std::string_view bytes, bool big_endian) {
-  auto unit = [&](std::size_t i) -> char32_t {
-    const auto first = static_cast<unsigned char>(bytes[i]), second = static_cast<unsigned char>(bytes[i + 1]);
-    return big_endian ? (first << 8) | second : (second << 8) | first;
-  };
-  auto is_high = [](char32_t u) { return u >= 0xD800 && u <= 0xDBFF; };
-  auto is_low = [](char32_t u) { return u >= 0xDC00 && u <= 0xDFFF; };
-  std::string out;
-  out.reserve(bytes.size() * 3 / 2);
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    const char32_t u = unit(i);
-    if (is_high(u) && i + 3 < bytes.size() && is_low(unit(i + 2))) {
-      AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (unit(i + 2) - 0xDC00));
-      i += 2;
-    } else {
-      AppendUtf8(out, is_high(u) || is_low(u) ? char32_t{0xFFFD} : u);
-    }
-  }
-  return out;
-}
 
 // The file's bytes as UTF-8 text: UTF-16 after its byte-order mark, UTF-8 without its
 // mark, anything else as Windows-1252. NUL bytes are dropped: none can be part of an

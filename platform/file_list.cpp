@@ -2,7 +2,6 @@
 
 #include <atkmm/object.h>
 #include <dirent.h>
-#include <glibmm/convert.h>
 #include <glibmm/pattern.h>
 #include <glibmm/utility.h>
 #include <sys/stat.h>
@@ -10,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+
+#include "platform/encoding.h"
 
 namespace kivo {
 
@@ -58,11 +59,7 @@ bool IsHiddenFileName(std::string_view name) { return name.starts_with('.'); }
 
 Glib::ustring ShownFileName(const std::string& on_disk) {
   if (g_utf8_validate(on_disk.c_str(), static_cast<gssize>(on_disk.size()), nullptr)) return on_disk;
-  try {
-    return Glib::convert(on_disk, "UTF-8", "WINDOWS-1252");
-  } catch (const Glib::ConvertError&) {
-    return Glib::filename_display_name(on_disk);
-  }
+  return FromWindows1252(on_disk);
 }
 
 std::vector<ListedFile> ListFiles(const std::string& folder, const Glib::ustring& pattern) {

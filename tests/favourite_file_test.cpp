@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "favourites/favourite_file.h"
+#include "platform/encoding.h"
 #include "support/file_size_limit.h"
 #include "support/temp_folder.h"
 
@@ -170,6 +171,27 @@ TEST(FavouriteFile, FailedWriteKeepsTheOldFavourite) {
   }
   EXPECT_EQ(folder.Read("keep.url"), FavouriteText("http://kept/"));
   EXPECT_EQ(folder.Entries(), std::vector<std::string>{"keep.url"}) << "no half-written file is left";
+}
+
+// One decoder reads old files and old names alike: GLib's, with the bytes it cannot read
+// standing for what web browsers read them as.
+TEST(Encodings, AnyBytesComeOutAsTheTextTheyStandFor) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::string expected;
+  } rows[] = {
+      {"Windows-1252", FromWindows1252("caf\xE9 \x80\x92"), "caf\u00E9 \u20AC\u2019"},
+      {"its undefined bytes", FromWindows1252("\x81\x8D\x8F\x90\x9D!"), "\u0081\u008D\u008F\u0090\u009D!"},
+      {"UTF-16LE", FromUtf16(std::string("h\0\xE9\0", 4), false), "h\u00E9"},
+      {"UTF-16BE, a pair of surrogates", FromUtf16(std::string("\xD8\x3D\xDE\x00", 4), true), "\U0001F600"},
+      {"UTF-16, a surrogate left alone at the end", FromUtf16(std::string("a\0\x00\xD8", 4), false), "a\uFFFD"},
+      {"UTF-16, an odd last byte", FromUtf16(std::string("a\0b", 3), false), "a"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(row.text, row.expected);
+  }
 }
 
 }  // namespace

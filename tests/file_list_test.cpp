@@ -26,7 +26,7 @@ const Entry kEntries[] = {
     {"caf\xE9.url", Kind::File, "caf\xC3\xA9.url"},  // an old system's Windows-1252 name
     {"d.Url", Kind::File, "d.Url"},
     {"link.url", Kind::LinkToFile, "link.url"},
-    {"w\x81.url", Kind::File, "w\xEF\xBF\xBD.url"},  // a byte Windows-1252 leaves undefined
+    {"w\x81.url", Kind::File, "w\xC2\x81.url"},  // a byte Windows-1252 leaves undefined, read as browsers do
     {"x.y.url", Kind::File, "x.y.url"},
     {"Z\xC3\xA9.URL", Kind::File, "Z\xC3\xA9.URL"},
     {"notes.txt", Kind::File, nullptr},
