@@ -19,10 +19,7 @@ using test::kLoadTimeout;
 using test::Page;
 using test::ButtonPage;
 using test::RunUntil;
-
-std::string ScriptPage(const std::string& script) {
-  return "<html><body>script<script>" + script + "</script></body></html>";
-}
+using test::ScriptPage;
 
 // Pages' dialogs as the program shows them, on the test's display; every other box from the
 // script.

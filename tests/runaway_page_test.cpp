@@ -16,15 +16,12 @@ namespace {
 using test::kLoadTimeout;
 using test::Page;
 using test::RunUntil;
+using test::ScriptPage;
 
 // Tells the server, and waits for its answer, before it keeps its process busy for a minute.
 constexpr const char* kBusy =
     "const began = new XMLHttpRequest(); began.open('GET', '/began', false); began.send(); "
     "for (const end = Date.now() + 60000; Date.now() < end;) {}";
-
-std::string ScriptPage(const std::string& script) {
-  return "<html><body>script<script>" + script + "</script></body></html>";
-}
 
 class RunawayPageTest : public test::EngineFixture {
  protected:

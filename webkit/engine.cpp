@@ -37,8 +37,8 @@ std::string CacheFolder(const EngineSettings& settings) {
 }
 
 // A context whose pages' processes are ended when they pass the memory limit, and whose
-// website data, cookies too, outlives the program. The folders are the ones the engine chose
-// itself for the program before cookies were kept, so site storage saved then stays.
+// website data, cookies too, outlives the program, in the program's own data and cache
+// folders.
 WebKitWebContext* NewContext(const EngineSettings& settings) {
   const std::string data = settings.website_data_folder.empty()
                                ? Glib::build_filename(Glib::get_user_data_dir(), "kivo-browser")

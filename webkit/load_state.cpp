@@ -97,12 +97,12 @@ void LoadState::Finished(bool newer_load) {
 void LoadState::Failed(const std::string& uri, const std::string& reason) {
   // The engine names no reason of its own when a site redirects for ever.
   const std::string why = redirects_ >= kEngineRedirectLimit ? kRedirectLoop : reason;
-  EndedAsSaid("Cannot open " + uri + ": " + why);
+  EndedWith("Cannot open " + uri + ": " + why);
   error_page_for_ = uri;
   ErrorPageDue.emit(uri, why);
 }
 
-void LoadState::EndedAsSaid(const std::string& status) {
+void LoadState::EndedWith(const std::string& status) {
   end_status_.reset();
   if (!status.empty()) Say(status);
 }
@@ -112,7 +112,7 @@ void LoadState::Stopping(bool loading, const std::string& status) {
 }
 
 void LoadState::Dropped(const std::string& status) {
-  EndedAsSaid(status);
+  EndedWith(status);
   loading_.clear();
   ProgressEnd.emit();
 }
@@ -120,9 +120,9 @@ void LoadState::Dropped(const std::string& status) {
 void LoadState::ProcessEnded(ProcessEnd why) {
   process_ended_ = true;
   switch (why) {
-    case ProcessEnd::Crashed: EndedAsSaid("The page stopped working. Press Refresh."); break;
-    case ProcessEnd::OutOfMemory: EndedAsSaid("The page used too much memory and was stopped. Press Refresh."); break;
-    case ProcessEnd::NotAnswering: EndedAsSaid("The page was not answering and was stopped. Press Refresh."); break;
+    case ProcessEnd::Crashed: EndedWith("The page stopped working. Press Refresh."); break;
+    case ProcessEnd::OutOfMemory: EndedWith("The page used too much memory and was stopped. Press Refresh."); break;
+    case ProcessEnd::NotAnswering: EndedWith("The page was not answering and was stopped. Press Refresh."); break;
   }
   ProgressEnd.emit();
 }

@@ -44,8 +44,9 @@ class LoadState {
   void Finished(bool newer_load);
   // The load failed for `reason`; the error page takes its address's place.
   void Failed(const std::string& uri, const std::string& reason);
-  // The load ended as the status line already says (a download, a question the user answers).
-  void EndedAsSaid(const std::string& status = {});
+  // The load ended with `status`, or as the status line already says when it is empty (a
+  // download, a question the user answers).
+  void EndedWith(const std::string& status = {});
   // The load under way is stopped (Stop pressed, or for `status`), if `loading`.
   void Stopping(bool loading, const std::string& status = "Stopped");
   // The engine dropped the load without a word of its own: `status` says why.

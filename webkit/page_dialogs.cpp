@@ -33,7 +33,7 @@ void PageDialogs::Show(WebKitScriptDialog* dialog, const std::string& site) {
   const PageDialogKind kind = KindOf(dialog);
   // A page that puts up dialog after dialog once the user has gone elsewhere is in a loop of
   // them; one now and then is a page at work.
-  if (leaving_ && kind != PageDialogKind::LeavePage && ++refused_since_leaving_ == kTalkingLoop) KeptTalking.emit();
+  if (leaving_ && kind != PageDialogKind::LeavePage && ++refused_since_leaving_ == kTalkingLoop) KeepsAskingAfterUserLeft.emit();
   // A dialog not shown is answered as cancelled at once: the page goes on. Whether to leave a
   // page is always asked, as the user's typing may be at stake.
   if (open_ || ((silenced_ || leaving_) && kind != PageDialogKind::LeavePage)) return;

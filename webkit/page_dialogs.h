@@ -36,7 +36,7 @@ class PageDialogs {
   // The user chose to stay on a page that asked whether to leave it.
   sigc::signal<void()> Stayed;
   // The page went on asking for dialog after dialog once the user went elsewhere.
-  sigc::signal<void()> KeptTalking;
+  sigc::signal<void()> KeepsAskingAfterUserLeft;
   // How many times a page has asked whether to let its user leave.
   int LeaveQuestions() const { return leave_questions_; }
 

@@ -65,7 +65,7 @@ WebKitView::WebKitView(WebEngine::State& engine, WebEngine::State::WarmView warm
   silence_.Silent.connect(sigc::mem_fun(*this, &WebKitView::ServerSilent));
   silence_.GaveUp.connect(sigc::mem_fun(*this, &WebKitView::ServerGaveUp));
   engine_.downloads.Started.connect(sigc::mem_fun(*this, &WebKitView::DownloadStarted));
-  page_dialogs_.KeptTalking.connect(sigc::mem_fun(*this, &WebKitView::EndPageForUser));
+  page_dialogs_.KeepsAskingAfterUserLeft.connect(sigc::mem_fun(*this, &WebKitView::EndPageForUser));
   // The load the user stayed from never starts, and the engine says nothing of its end. It
   // names the address it was asked for even so: the address box goes back to the page shown.
   page_dialogs_.Stayed.connect([this] {
@@ -219,7 +219,7 @@ void WebKitView::LoadLetGo() {
 void WebKitView::BecameDownload() {
   UserLoadEnded();
   page_dialogs_.UserStays();
-  load_.EndedAsSaid();
+  load_.EndedWith();
 }
 
 // The user's load ended without a page of its own: what the page shown does next is its own.
@@ -500,7 +500,7 @@ void WebKitView::AskAboutCertificate(const std::string& uri, GTlsCertificate* ce
             webkit_web_view_load_uri(view_, uri.c_str());
           });
   if (asking) {
-    load_.EndedAsSaid("Cannot open " + uri + ": " + reason);
+    load_.EndedWith("Cannot open " + uri + ": " + reason);
   } else {
     load_.Failed(uri, reason);
   }

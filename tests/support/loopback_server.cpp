@@ -151,6 +151,10 @@ std::string ButtonPage(const std::string& script) {
          "\">go</button></body></html>";
 }
 
+std::string ScriptPage(const std::string& script) {
+  return "<html><body>script<script>" + script + "</script></body></html>";
+}
+
 std::string RefusingUrl() {
   // A port that was free a moment ago and has nobody listening now.
   GSocket* socket = g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, nullptr);

@@ -52,6 +52,9 @@ class LoopbackServer {
 // `script` when clicked.
 std::string ButtonPage(const std::string& script);
 
+// A page that runs `script` as it loads.
+std::string ScriptPage(const std::string& script);
+
 // An address on the loopback interface where nothing listens.
 std::string RefusingUrl();
 
