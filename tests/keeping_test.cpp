@@ -268,6 +268,17 @@ TEST(DownloadWindowText, ThePaceCountsWhatCameWhileTheWindowShowedAndTheEndShows
   EXPECT_EQ(unsized.Bar.get_fraction(), 1.0);
 }
 
+// The test's desktop has no program for folders.
+TEST(DownloadWindowText, AFolderThatCannotBeOpenedIsSaidSoBesideWhereTheFileIs) {
+  DownloadWindow window(nullptr, "big.bin", [] {}, [] {});
+  window.Saved("/tmp/big.bin");
+  window.OpenFolder.clicked();
+  EXPECT_EQ(window.Pace.get_text(),
+            "Saved to /tmp/big.bin\nThe folder could not be opened: No application is registered as handling this file");
+  EXPECT_FALSE(window.OpenFolder.get_visible());
+  EXPECT_TRUE(window.Close.get_visible());
+}
+
 TEST(DownloadWindowText, SizesAndTimesReadAsPeopleSayThem) {
   const std::pair<std::uint64_t, const char*> sizes[] = {
       {0, "0 bytes"}, {1, "1 byte"}, {999, "999 bytes"}, {1000, "1.0 KB"}, {1500000, "1.5 MB"},

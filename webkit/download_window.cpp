@@ -161,7 +161,10 @@ void DownloadWindow::OpenFolder_Click() {
   try {
     Gio::AppInfo::launch_default_for_uri(Gio::File::create_for_path(folder_)->get_uri());
   } catch (const Glib::Error& error) {
-    Pace.set_text("The folder could not be opened: " + error.what());
+    // Where the file is stays in sight: the user finds it by other means.
+    Pace.set_text(Pace.get_text() + "\nThe folder could not be opened: " + error.what());
+    OpenFolder.hide();
+    Close.grab_focus();
   }
 }
 
