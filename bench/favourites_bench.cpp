@@ -23,6 +23,10 @@ class SilentPrompter : public Prompter {
  public:
   Answer MessageBox(Gtk::Window*, const Message&) override { return Answer::No; }
   std::string InputBox(Gtk::Window*, const std::string&, const std::string&, const std::string&) override { return ""; }
+  std::function<void()> ShowInputBox(Gtk::Window*, const std::string&, const std::string&, const std::string&,
+                                     std::function<void(const std::string&)>) override {
+    return [] {};
+  }
   std::function<void()> ShowQuestion(Gtk::Window*, const Message&, std::function<void(Answer)>) override {
     return [] {};
   }

@@ -118,27 +118,61 @@ std::function<void()> GtkPrompter::ShowQuestion(Gtk::Window* parent, const Messa
   };
 }
 
+namespace {
+
+// An input box's parts, built by SetUpInputBox.
+struct InputParts {
+  Gtk::Dialog dialog{"", true};
+  Gtk::Label label;
+  Gtk::Entry entry;
+};
+
+void SetUpInputBox(InputParts& box, Gtk::Window* parent, const std::string& prompt, const std::string& title,
+                   const std::string& default_text) {
+  FrameBox(box.dialog, parent, BoxCaption(title));
+  box.dialog.add_button("OK", Gtk::RESPONSE_OK);
+  box.dialog.add_button("Cancel", Gtk::RESPONSE_CANCEL);
+  box.dialog.set_default_response(Gtk::RESPONSE_OK);
+  box.label.set_text(prompt);
+  box.label.set_xalign(0);
+  box.entry.set_activates_default(true);
+  box.entry.set_width_chars(40);
+  box.entry.set_text(default_text);
+  box.label.set_mnemonic_widget(box.entry);  // a screen reader names the entry by its prompt
+  Gtk::Box& area = *box.dialog.get_content_area();
+  area.pack_start(box.label, Gtk::PACK_SHRINK);
+  area.pack_start(box.entry, Gtk::PACK_SHRINK);
+  box.dialog.show_all_children();
+}
+
+std::string TypedText(InputParts& box, int response) {
+  return response == Gtk::RESPONSE_OK ? box.entry.get_text().raw() : std::string();
+}
+
+}  // namespace
+
 std::string GtkPrompter::InputBox(Gtk::Window* parent, const std::string& prompt, const std::string& title,
                                   const std::string& default_text) {
-  Gtk::Dialog dialog("", true);
-  FrameBox(dialog, parent, BoxCaption(title));
-  dialog.add_button("OK", Gtk::RESPONSE_OK);
-  dialog.add_button("Cancel", Gtk::RESPONSE_CANCEL);
-  dialog.set_default_response(Gtk::RESPONSE_OK);
+  InputParts box;
+  SetUpInputBox(box, parent, prompt, title, default_text);
+  return TypedText(box, box.dialog.run());
+}
 
-  Gtk::Label label(prompt);
-  label.set_xalign(0);
-  Gtk::Entry entry;
-  entry.set_activates_default(true);
-  entry.set_width_chars(40);
-  entry.set_text(default_text);
-  label.set_mnemonic_widget(entry);  // a screen reader names the entry by its prompt
-  Gtk::Box& area = *dialog.get_content_area();
-  area.pack_start(label, Gtk::PACK_SHRINK);
-  area.pack_start(entry, Gtk::PACK_SHRINK);
-  dialog.show_all_children();
-
-  return dialog.run() == Gtk::RESPONSE_OK ? entry.get_text().raw() : std::string();
+std::function<void()> GtkPrompter::ShowInputBox(Gtk::Window* parent, const std::string& prompt,
+                                                const std::string& title, const std::string& default_text,
+                                                std::function<void(const std::string&)> typed) {
+  auto open = std::make_shared<std::shared_ptr<InputParts>>(std::make_shared<InputParts>());
+  SetUpInputBox(**open, parent, prompt, title, default_text);
+  (*open)->dialog.signal_response().connect([open, typed](int response) {
+    if (!*open) return;
+    const std::string text = TypedText(**open, response);
+    LetGo(*open);
+    typed(text);
+  });
+  (*open)->dialog.show();
+  return [open] {
+    if (*open) LetGo(*open);
+  };
 }
 
 std::function<void()> GtkPrompter::ShowSaveFileBox(Gtk::Window* parent, const std::string& suggested_name,

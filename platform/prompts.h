@@ -55,6 +55,11 @@ class Prompter {
   // `default_text`.
   virtual std::string InputBox(Gtk::Window* parent, const std::string& prompt, const std::string& title,
                                const std::string& default_text) = 0;
+  // The same input box, returning at once: `typed` runs once with the text when the user
+  // answers (empty when cancelled); the function returned closes the box unanswered.
+  virtual std::function<void()> ShowInputBox(Gtk::Window* parent, const std::string& prompt, const std::string& title,
+                                             const std::string& default_text,
+                                             std::function<void(const std::string&)> typed) = 0;
   // A modal Yes/No question beside `parent`. `answered` runs once, when the user answers (No
   // when the box is closed); the function returned closes the box unanswered.
   virtual std::function<void()> ShowQuestion(Gtk::Window* parent, const Message& message,
@@ -78,6 +83,9 @@ class GtkPrompter : public Prompter {
   Answer MessageBox(Gtk::Window* parent, const Message& message) override;
   std::string InputBox(Gtk::Window* parent, const std::string& prompt, const std::string& title,
                        const std::string& default_text) override;
+  std::function<void()> ShowInputBox(Gtk::Window* parent, const std::string& prompt, const std::string& title,
+                                     const std::string& default_text,
+                                     std::function<void(const std::string&)> typed) override;
   std::function<void()> ShowQuestion(Gtk::Window* parent, const Message& message,
                                      std::function<void(Answer)> answered) override;
   std::function<void()> ShowSaveFileBox(Gtk::Window* parent, const std::string& suggested_name,

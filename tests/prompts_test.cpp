@@ -87,6 +87,23 @@ TEST(GtkPrompter, RealBoxesShowTheirCaptionAndWaitForTheirAnswer) {
        TypeAndPressEnter, "Add Favorite", "", "typed name", false},
       {"input box cancelled, under the program title", [](Prompter& p) { return p.InputBox(nullptr, "What is the URL?", "", ""); },
        [](Gtk::Dialog& d) { Respond(d, Gtk::RESPONSE_CANCEL); }, "Kivo Browser", "", "", false},
+      // The boxes that return at once answer the same, later.
+      {"question answered later",
+       [&](Prompter& p) {
+         std::optional<Answer> answer;
+         p.ShowQuestion(nullptr, question, [&](Answer given) { answer = given; });
+         test::RunUntil([&] { return answer.has_value(); });
+         return answer ? text_of(*answer) : "none";
+       },
+       PressEnter, "Are you sure?", "dialog-information", "Yes", true},
+      {"input box answered later",
+       [](Prompter& p) {
+         std::optional<std::string> typed;
+         p.ShowInputBox(nullptr, "Find in page:", "", "", [&](const std::string& text) { typed = text; });
+         test::RunUntil([&] { return typed.has_value(); });
+         return typed.value_or("none");
+       },
+       TypeAndPressEnter, "Kivo Browser", "", "typed name", false},
   };
   GtkPrompter prompter;
   for (const Case& row : cases) {

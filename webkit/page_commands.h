@@ -18,13 +18,14 @@ class Finder {
   Finder(const Finder&) = delete;
   Finder& operator=(const Finder&) = delete;
 
-  // Asks for a text and shows its matches in the page.
+  // Asks for a text and shows its matches in the page, once the user has typed it.
   void Find();
   // Next and previous match of the last search; nothing when there was none.
   void Next();
   void Previous();
 
  private:
+  void Search(const std::string& text);
   static void OnCountedMatches(WebKitFindController*, guint matches, Finder* self);
   static void OnNotFound(WebKitFindController*, Finder* self);
 
@@ -32,6 +33,7 @@ class Finder {
   Questions& questions_;
   std::function<void(const std::string&)> status_;
   std::string last_search_;
+  std::function<void()> close_;  // closes the box that asks for the text, while it is open
 };
 
 // The desktop's print dialog for the view's page.

@@ -62,15 +62,31 @@ std::function<void()> ScriptedPrompter::ShowQuestion(Gtk::Window*, const Message
   return AnswerLater(Next(answers, Answer::No, "unscripted question: " + message.text), std::move(answered));
 }
 
-std::string ScriptedPrompter::InputBox(Gtk::Window*, const std::string& prompt, const std::string& title,
-                                       const std::string& default_text) {
-  Asked box;
+namespace {
+
+ScriptedPrompter::Asked InputAsked(const std::string& prompt, const std::string& title, const std::string& default_text) {
+  ScriptedPrompter::Asked box;
   box.kind = "input";
   box.text = prompt;
   box.title = title;
   box.default_text = default_text;
-  Record(std::move(box));
+  return box;
+}
+
+}  // namespace
+
+std::string ScriptedPrompter::InputBox(Gtk::Window*, const std::string& prompt, const std::string& title,
+                                       const std::string& default_text) {
+  Record(InputAsked(prompt, title, default_text));
   return Next(inputs, std::string(), "unscripted input box: " + prompt);
+}
+
+std::function<void()> ScriptedPrompter::ShowInputBox(Gtk::Window*, const std::string& prompt, const std::string& title,
+                                                     const std::string& default_text,
+                                                     std::function<void(const std::string&)> typed) {
+  Record(InputAsked(prompt, title, default_text));
+  return AnswerLater(Next(inputs, std::string(), "unscripted input box: " + prompt),
+                     std::function<void(std::string)>([typed](std::string text) { typed(text); }));
 }
 
 std::function<void()> ScriptedPrompter::ShowSaveFileBox(Gtk::Window*, const std::string& suggested_name,

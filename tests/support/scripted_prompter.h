@@ -48,6 +48,9 @@ class ScriptedPrompter : public Prompter {
   std::string InputBox(Gtk::Window* parent, const std::string& prompt, const std::string& title,
                        const std::string& default_text) override;
   // Answered as a user would, after the box has come up.
+  std::function<void()> ShowInputBox(Gtk::Window* parent, const std::string& prompt, const std::string& title,
+                                     const std::string& default_text,
+                                     std::function<void(const std::string&)> typed) override;
   std::function<void()> ShowQuestion(Gtk::Window* parent, const Message& message,
                                      std::function<void(Answer)> answered) override;
   // Records the suggested name as the text and the folder as the title.
