@@ -98,6 +98,9 @@ WebKitView::~WebKitView() {
 // keeps the size it drew at.
 void WebKitView::MoveIn() {
   moving_in_.disconnect();
+  // The page's accessible object keeps the parent it was made with, the hidden window's: a
+  // screen reader walking up from the page would end at a window that is gone.
+  atk_object_set_parent(gtk_widget_get_accessible(GTK_WIDGET(view_)), gtk_widget_get_accessible(GTK_WIDGET(area_.gobj())));
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
   gtk_widget_reparent(GTK_WIDGET(view_), GTK_WIDGET(area_.gobj()));
   G_GNUC_END_IGNORE_DEPRECATIONS
