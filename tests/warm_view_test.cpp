@@ -1,7 +1,9 @@
 // The engine's warm view: the next window's view takes its web process over, and one that no
 // window takes is let go with its process.
+#include <glibmm/main.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 
 #include "support/engine_fixture.h"
@@ -50,25 +52,34 @@ TEST_F(WarmViewTest, AWarmViewNoWindowTakesIsLetGoWithItsProcess) {
 
 // The pointer back on New, or the File menu opened again, means a window is still wanted.
 TEST_F(WarmViewTest, AskedAgainAWarmViewWaitsItsWholeLifetimeAgain) {
-  ASSERT_TRUE(RunUntil([] { return WebProcesses().empty(); }, kLoadTimeout));
-  WebEngine short_lived(prompter, {.warm_view_lifetime = std::chrono::milliseconds(2000)});
-  short_lived.Warm();
-  ASSERT_TRUE(RunUntil([] { return !WebProcesses().empty(); }, kLoadTimeout));
-  const std::set<pid_t> warm = WebProcesses();
-  test::RunFor(1000);
-  short_lived.Warm();
-  test::RunFor(1400);  // past the first lifetime, within the second
-  EXPECT_EQ(WebProcesses(), warm) << "the warm view was let go while still wanted";
-  EXPECT_TRUE(RunUntil([] { return WebProcesses().empty(); }, kLoadTimeout)) << "a process is kept warm";
+  constexpr std::chrono::milliseconds kLifetime(1000);
+  WebEngine short_lived(prompter, {.warm_view_lifetime = kLifetime});
+  short_lived.Warm(400, 300);
+  ASSERT_NE(WarmViewWindow(), nullptr);
+  // GLib runs timeouts that are due in the order they were started: this one runs after the
+  // first lifetime would have ended, and before the second ends.
+  std::optional<bool> kept_past_the_first;
+  sigc::connection first_lifetime = Glib::signal_timeout().connect(
+      [&] {
+        kept_past_the_first = WarmViewWindow() != nullptr;
+        return false;
+      },
+      static_cast<unsigned>(kLifetime.count()));
+  short_lived.Warm(400, 300);
+  ASSERT_TRUE(RunUntil([&] { return kept_past_the_first.has_value(); }, kLoadTimeout));
+  EXPECT_TRUE(*kept_past_the_first) << "the warm view was let go while still wanted";
+  EXPECT_TRUE(RunUntil([] { return WarmViewWindow() == nullptr; }, kLoadTimeout)) << "a view is kept warm";
+  first_lifetime.disconnect();
 }
 
 TEST_F(WarmViewTest, AnEngineGoneBeforeItsWarmViewsTimeIsUpLeavesNothingBehind) {
+  constexpr std::chrono::milliseconds kLifetime(100);
   {
-    WebEngine short_lived(prompter, {.warm_view_lifetime = std::chrono::milliseconds(100)});
+    WebEngine short_lived(prompter, {.warm_view_lifetime = kLifetime});
     short_lived.Warm();
   }
   // Past the lifetime: a timeout left behind would reach the freed engine now.
-  test::RunFor(300);
+  test::RunPast(kLifetime);
   EXPECT_TRUE(RunUntil([] { return WebProcesses().empty(); }, kLoadTimeout));
 }
 

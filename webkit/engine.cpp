@@ -69,6 +69,7 @@ WebEngine::State::State(Prompter& prompter, const EngineSettings& settings)
     : prompter(prompter),
       context(NewContext(settings)),
       warm_view_lifetime(settings.warm_view_lifetime),
+      close_wait(settings.close_wait),
       downloads(prompter) {
   webkit_web_context_set_sandbox_enabled(context, TRUE);
   webkit_web_context_register_uri_scheme(context, "kivo", ServeBuiltInPage, nullptr, nullptr);

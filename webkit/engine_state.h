@@ -34,6 +34,7 @@ struct WebEngine::State {
   // takes it.
   GtkWidget* warm_window = nullptr;
   std::chrono::milliseconds warm_view_lifetime;
+  std::chrono::milliseconds close_wait;
   guint warm_view_timeout = 0;
   Downloads downloads;
   // Hosts whose untrusted certificate the user refused while the program runs. One the user

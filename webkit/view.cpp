@@ -18,9 +18,6 @@ namespace kivo {
 
 namespace {
 
-// How long the window waits for a page that does not say whether it lets the window go.
-constexpr unsigned kCloseWait = 2000;
-
 // Far more than the status line shows; a longer text only costs time to lay out.
 constexpr std::size_t kStatusLength = 1000;
 
@@ -226,7 +223,7 @@ void WebKitView::TryClose() {
         if (page_dialogs_.LeaveQuestions() == asked) AllowClose();
         return false;
       },
-      kCloseWait);
+      static_cast<unsigned>(engine_.close_wait.count()));
   webkit_web_view_try_close(view_);
 }
 
