@@ -109,6 +109,11 @@ void WebKitView::MoveIn() {
   if (window && window->get_focus() == widget_) widget_->grab_focus();
 }
 
+void WebKitView::ToggleCaretBrowsing() {
+  WebKitSettings* settings = webkit_web_view_get_settings(view_);
+  webkit_settings_set_enable_caret_browsing(settings, !webkit_settings_get_enable_caret_browsing(settings));
+}
+
 bool WebKitView::UserActed() {
   questions_.UserActed();
   return false;

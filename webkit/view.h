@@ -45,6 +45,7 @@ class WebKitView : public WebView, public sigc::trackable {
   double ZoomLevel() const override { return webkit_web_view_get_zoom_level(view_); }
   void SetZoomLevel(double level) override { webkit_web_view_set_zoom_level(view_, level); }
   void Print() override { PrintPage(view_, TopWindow()); }
+  void ToggleCaretBrowsing() override;
   void TryClose() override;
 
  private:
