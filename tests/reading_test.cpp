@@ -19,6 +19,8 @@ class ReadingTest : public test::EngineFixture {
   static bool CaretBrowsing(Form1& w) {
     return webkit_settings_get_enable_caret_browsing(webkit_web_view_get_settings(EngineView(w)));
   }
+
+  test::LoopbackServer server{{{"/plain", "<html><head><title>Plain</title></head><body><p>No links here.</p></body></html>"}}};
 };
 
 TEST_F(ReadingTest, F7TurnsTheTextCursorInThePageOnAndOff) {
@@ -28,6 +30,22 @@ TEST_F(ReadingTest, F7TurnsTheTextCursorInThePageOnAndOff) {
   for (bool on : {true, false}) {
     test::PressKey(w, GDK_KEY_F7);
     EXPECT_TRUE(RunUntil([&] { return CaretBrowsing(w) == on; })) << "after F7 it is " << (on ? "off" : "on");
+  }
+}
+
+// The page comes first in the window's tab order: Tab out of it goes on to the address box,
+// each time.
+TEST_F(ReadingTest, TabOutOfAPageAlwaysReachesTheAddressBox) {
+  Form1& w = OpenHome();
+  Go(w, server.Url("/plain"));
+  ASSERT_TRUE(Loaded(w, server.Url("/plain")));
+  for (int time = 1; time <= 5; ++time) {
+    SCOPED_TRACE(time);
+    ASSERT_TRUE(FocusPage(w));
+    test::PressKey(w, GDK_KEY_Tab);
+    ASSERT_TRUE(RunUntil([&] { return !w.WebBrowser1->widget().has_focus(); })) << "the focus stayed in the page";
+    Gtk::Widget* focus = w.get_focus();
+    EXPECT_EQ(focus, w.cboURL.get_entry()) << (focus ? G_OBJECT_TYPE_NAME(focus->gobj()) : "nothing");
   }
 }
 

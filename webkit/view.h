@@ -5,6 +5,7 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "web/web_view.h"
@@ -52,6 +53,8 @@ class WebKitView : public WebView, public sigc::trackable {
   friend struct ViewSignals;
 
   void MoveIn();
+  bool TabComing(GdkEventKey* event);
+  void FocusMoving(Gtk::Widget* focus);
   bool UserActed();
   // The user takes the view elsewhere.
   void Leaving();
@@ -76,6 +79,16 @@ class WebKitView : public WebView, public sigc::trackable {
   sigc::connection warm_load_;
   GtkWidget* warm_window_;  // the hidden window the warm view drew in, until it moves in
   sigc::connection moving_in_;
+  // The Tab the page was last given, until the focus leaves it.
+  struct KeyPress {
+    guint32 time;
+    guint keyval;
+    guint state;
+  };
+  std::optional<KeyPress> tab_;
+  sigc::connection handed_back_tab_;  // the window is about to get a Tab the page has acted on
+  sigc::connection focus_moves_;      // where the focus goes in the window the page is in
+  Gtk::Window* focus_watched_ = nullptr;
   sigc::connection leaving_;  // the page leaves its place as the place leaves its window
   Gtk::Widget* widget_ = nullptr;
   Gtk::EventBox area_;
