@@ -44,8 +44,7 @@ void PressKey(Gtk::Window& window, unsigned keyval, Gdk::ModifierType modifiers)
     GdkEvent* event = gdk_event_new(type);
     event->key.window = GDK_WINDOW(g_object_ref(window.get_window()->gobj()));
     event->key.send_event = TRUE;
-    // Each press at a time of its own, as the X server stamps them.
-    event->key.time = static_cast<guint32>(g_get_monotonic_time() / 1000);
+    event->key.time = GDK_CURRENT_TIME;
     event->key.keyval = keyval;
     event->key.state = static_cast<guint>(modifiers);
     event->key.hardware_keycode = count > 0 ? static_cast<guint16>(keys[0].keycode) : 0;
