@@ -176,6 +176,7 @@ Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
   frame_.pack_start(menu_bar_, Gtk::PACK_SHRINK);
   frame_.pack_start(client_, Gtk::PACK_EXPAND_WIDGET);
   add(frame_);
+  Text1.get_accessible()->set_role(Atk::ROLE_STATUSBAR);  // once in the window, which resets it; for screen readers
   frame_.show_all();
   // Windows of the page's own, downloads, come over the page, off the menu bar and toolbar.
   SetCoverableArea(*this, WebBrowser1->area());

@@ -17,6 +17,7 @@
 namespace kivo {
 namespace {
 
+using test::kLoadTimeout;
 using test::RunUntil;
 
 struct Rgb {
@@ -67,9 +68,15 @@ class DrawingTest : public test::EngineFixture, public testing::WithParamInterfa
 TEST_P(DrawingTest, EveryRowIsOnScreenAndRepaintedAfterADialogOrMenu) {
   const bool maximised = GetParam();
   Form1& w = OpenHome();
+  ASSERT_TRUE(RunUntil([&] { return w.WebViewSizeWhenMaximised().first > 0; }));
+  const int maximised_height = w.get_allocated_height();
   if (!maximised) w.unmaximize();
+  // The desktop tells of the restored state before it gives the window its restored size: the
+  // page is measured once the window has that size.
   ASSERT_TRUE(RunUntil([&] {
-    return static_cast<bool>(w.get_window()->get_state() & Gdk::WINDOW_STATE_MAXIMIZED) == maximised;
+    return static_cast<bool>(w.get_window()->get_state() & Gdk::WINDOW_STATE_MAXIMIZED) == maximised &&
+           (maximised || (w.get_window()->get_height() != maximised_height &&
+                          w.get_allocated_height() == w.get_window()->get_height()));
   }));
   Go(w, server.Url("/stripes"));
   ASSERT_TRUE(Loaded(w, server.Url("/stripes")));
@@ -167,7 +174,18 @@ TEST_F(WarmViewDrawingTest, AWindowTakingOverAViewThatWaitedShowsItsPage) {
 
   const auto [width, height] = w.WebViewSizeWhenMaximised();
   engine.Warm(width, height);
-  test::RunFor(1500);  // long past the hidden page's first paint
+  // The hidden page painted, the view waits on.
+  auto painted_out_of_sight = [] {
+    GtkWidget* hidden = WarmViewWindow();
+    GdkPixbuf* picture = hidden ? gtk_offscreen_window_get_pixbuf(GTK_OFFSCREEN_WINDOW(hidden)) : nullptr;
+    if (!picture) return false;
+    const guchar* p = gdk_pixbuf_get_pixels(picture) + 5 * gdk_pixbuf_get_rowstride(picture) +
+                      5 * gdk_pixbuf_get_n_channels(picture);
+    const bool heading = p[2] > p[0] + 60;  // as heading_shown above
+    g_object_unref(picture);
+    return heading;
+  };
+  ASSERT_TRUE(RunUntil(painted_out_of_sight, kLoadTimeout));
   w.OpenNewWindow();
   Form1& opened = *program.BrowserWindows().back();
   ASSERT_TRUE(Loaded(opened, "kivo:home"));

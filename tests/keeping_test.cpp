@@ -134,9 +134,11 @@ TEST_F(KeepingTest, ClosingTheWindowLetsThePageKeepWhatWasTyped) {
     const std::size_t asked = prompter.page_dialogs.size();
     prompter.page_answers = {{false, "", false}};  // Stay
     road.close();
-    ASSERT_TRUE(RunUntil([&] { return prompter.page_dialogs.size() == asked + 1; }, kLoadTimeout));
+    ASSERT_TRUE(RunUntil([&] { return prompter.page_dialogs.size() == asked + 1 && !prompter.page_dialogs.back()->open; },
+                         kLoadTimeout));
     EXPECT_EQ(prompter.page_dialogs.back()->request.kind, PageDialogKind::LeavePage);
-    test::RunFor(3000);  // longer than the window waits for a page that does not answer
+    // Past the window's wait for the page, started as it was asked to close.
+    test::RunPast(EngineSettings{}.close_wait);
     EXPECT_TRUE(w.get_visible());
     EXPECT_EQ(Evaluate(w, "document.getElementById('t').value"), "hi");
   }

@@ -35,6 +35,8 @@ TEST(PageCommandForKey, Table) {
       {"Ctrl+minus", GDK_KEY_minus, kCtrl, PageCommand::ZoomOut},
       {"Ctrl+0", GDK_KEY_0, kCtrl, PageCommand::ZoomReset},
       {"Ctrl+P", GDK_KEY_p, kCtrl, PageCommand::Print},
+      {"F7", GDK_KEY_F7, kNone, PageCommand::CaretBrowsing},
+      {"Shift+F7 is not bound", GDK_KEY_F7, kShift, std::nullopt},
       {"Left alone is the page's", GDK_KEY_Left, kNone, std::nullopt},
       {"R alone is typing", GDK_KEY_r, kNone, std::nullopt},
       {"Ctrl+Alt+R is not Refresh", GDK_KEY_r, static_cast<GdkModifierType>(kCtrl | kAlt), std::nullopt},

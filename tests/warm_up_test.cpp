@@ -76,6 +76,9 @@ TEST_P(WarmUpTest, AsksForAWarmViewOnce) {
   WarpPointer(root->get_width() - 1, root->get_height() - 1);
   Form1& w = program.OpenPrimaryWindow();
   ASSERT_TRUE(RunUntil([&] { return (w.get_window()->get_state() & Gdk::WINDOW_STATE_MAXIMIZED) != 0; }));
+  // The window's keys go to the page, which has the focus from the start but takes keys only
+  // once it shows.
+  ASSERT_TRUE(RunUntil([&] { return w.WebBrowser1->area().get_mapped(); }));
   EXPECT_EQ(warm_requests, 0) << "before the gesture";
 
   // The window may still be settling at its maximised place: the gesture is made again until

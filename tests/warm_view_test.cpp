@@ -1,11 +1,15 @@
 // The engine's warm view: the next window's view takes its web process over, and one that no
 // window takes is let go with its process.
+#include <glibmm/main.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 
 #include "support/engine_fixture.h"
+#include "support/loopback_server.h"
 #include "support/processes.h"
+#include "support/screen_reader.h"
 
 namespace kivo {
 namespace {
@@ -48,25 +52,34 @@ TEST_F(WarmViewTest, AWarmViewNoWindowTakesIsLetGoWithItsProcess) {
 
 // The pointer back on New, or the File menu opened again, means a window is still wanted.
 TEST_F(WarmViewTest, AskedAgainAWarmViewWaitsItsWholeLifetimeAgain) {
-  ASSERT_TRUE(RunUntil([] { return WebProcesses().empty(); }, kLoadTimeout));
-  WebEngine short_lived(prompter, {.warm_view_lifetime = std::chrono::milliseconds(2000)});
-  short_lived.Warm();
-  ASSERT_TRUE(RunUntil([] { return !WebProcesses().empty(); }, kLoadTimeout));
-  const std::set<pid_t> warm = WebProcesses();
-  test::RunFor(1000);
-  short_lived.Warm();
-  test::RunFor(1400);  // past the first lifetime, within the second
-  EXPECT_EQ(WebProcesses(), warm) << "the warm view was let go while still wanted";
-  EXPECT_TRUE(RunUntil([] { return WebProcesses().empty(); }, kLoadTimeout)) << "a process is kept warm";
+  constexpr std::chrono::milliseconds kLifetime(1000);
+  WebEngine short_lived(prompter, {.warm_view_lifetime = kLifetime});
+  short_lived.Warm(400, 300);
+  ASSERT_NE(WarmViewWindow(), nullptr);
+  // GLib runs timeouts that are due in the order they were started: this one runs after the
+  // first lifetime would have ended, and before the second ends.
+  std::optional<bool> kept_past_the_first;
+  sigc::connection first_lifetime = Glib::signal_timeout().connect(
+      [&] {
+        kept_past_the_first = WarmViewWindow() != nullptr;
+        return false;
+      },
+      static_cast<unsigned>(kLifetime.count()));
+  short_lived.Warm(400, 300);
+  ASSERT_TRUE(RunUntil([&] { return kept_past_the_first.has_value(); }, kLoadTimeout));
+  EXPECT_TRUE(*kept_past_the_first) << "the warm view was let go while still wanted";
+  EXPECT_TRUE(RunUntil([] { return WarmViewWindow() == nullptr; }, kLoadTimeout)) << "a view is kept warm";
+  first_lifetime.disconnect();
 }
 
 TEST_F(WarmViewTest, AnEngineGoneBeforeItsWarmViewsTimeIsUpLeavesNothingBehind) {
+  constexpr std::chrono::milliseconds kLifetime(100);
   {
-    WebEngine short_lived(prompter, {.warm_view_lifetime = std::chrono::milliseconds(100)});
+    WebEngine short_lived(prompter, {.warm_view_lifetime = kLifetime});
     short_lived.Warm();
   }
   // Past the lifetime: a timeout left behind would reach the freed engine now.
-  test::RunFor(300);
+  test::RunPast(kLifetime);
   EXPECT_TRUE(RunUntil([] { return WebProcesses().empty(); }, kLoadTimeout));
 }
 
@@ -105,6 +118,64 @@ INSTANTIATE_TEST_SUITE_P(Views, FocusOnOpeningTest,
                                          FocusCase{"MadeAddressBoxFirst", false, true},
                                          FocusCase{"WarmAddressBoxFirst", true, true}),
                          [](const testing::TestParamInfo<FocusCase>& info) { return info.param.name; });
+
+
+// A screen reader finds the page in its window as soon as the window shows it, whether the
+// window made its view or took over the warm one painted out of sight: the first window at
+// start, and a window opened by New after the pointer rested on New.
+struct PlaceCase {
+  const char* name;
+  bool warm;
+  bool opened_by_new;
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* out) { *out << c.name; }
+
+class ScreenReaderTest : public test::EngineFixture, public testing::WithParamInterface<PlaceCase> {
+ protected:
+  // The focus enters the page from the address box.
+  static testing::AssertionResult FocusElsewhereThenOnThePage(Form1& w) {
+    w.present();
+    w.cboURL.get_entry()->grab_focus();
+    if (!RunUntil([&] { return w.is_active() && w.cboURL.get_entry()->has_focus(); })) {
+      return testing::AssertionFailure() << "the address box did not get the focus";
+    }
+    return FocusPage(w);
+  }
+
+  test::LoopbackServer server{{{"/elsewhere", "<html><head><title>Elsewhere</title></head><body>elsewhere</body></html>"}}};
+};
+
+TEST_P(ScreenReaderTest, FocusOnThePageAnnouncesItsDocumentInItsWindow) {
+  test::ScreenReader reader;
+  Form1* w = nullptr;
+  if (GetParam().opened_by_new) {
+    Form1& first = OpenHome();
+    // The first window's page is another one, so that each page names its own window.
+    Go(first, server.Url("/elsewhere"));
+    ASSERT_TRUE(Loaded(first, server.Url("/elsewhere")));
+    ASSERT_TRUE(FocusElsewhereThenOnThePage(first));
+    ASSERT_TRUE(reader.Announces("document web", "Elsewhere", first.get_title()));
+    if (GetParam().warm) {
+      const auto [width, height] = first.WebViewSizeWhenMaximised();
+      engine.Warm(width, height);
+    }
+    first.OpenNewWindow();
+    w = program.BrowserWindows().back();
+  } else {
+    if (GetParam().warm) engine.Warm(800, 600);
+    w = &program.OpenPrimaryWindow();
+  }
+  ASSERT_TRUE(Loaded(*w, "kivo:home"));
+  ASSERT_TRUE(RunUntil([&] { return !Title(*w).empty(); }));
+  ASSERT_TRUE(FocusElsewhereThenOnThePage(*w));
+  EXPECT_TRUE(reader.Announces("document web", Title(*w), w->get_title()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ScreenReaderTest,
+                         testing::Values(PlaceCase{"Made", false, false}, PlaceCase{"WarmFirst", true, false},
+                                         PlaceCase{"MadeByNew", false, true}, PlaceCase{"WarmByNew", true, true}),
+                         [](const testing::TestParamInfo<PlaceCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace kivo

@@ -16,7 +16,7 @@ struct KeyRow {
   PageCommand command;
 };
 
-constexpr std::array<KeyRow, 19> kKeys{{
+constexpr std::array<KeyRow, 20> kKeys{{
     {GDK_KEY_F5, 0, false, PageCommand::Refresh},
     {GDK_KEY_r, kControl, false, PageCommand::Refresh},
     {GDK_KEY_Left, kAlt, false, PageCommand::Back},
@@ -36,6 +36,7 @@ constexpr std::array<KeyRow, 19> kKeys{{
     {GDK_KEY_KP_0, kControl, false, PageCommand::ZoomReset},
     {GDK_KEY_KP_Insert, kControl, false, PageCommand::ZoomReset},  // keypad 0 without Num Lock
     {GDK_KEY_p, kControl, false, PageCommand::Print},
+    {GDK_KEY_F7, 0, false, PageCommand::CaretBrowsing},
 }};
 
 constexpr std::array<double, 13> kZoomLevels{0.3, 0.5, 0.67, 0.8, 0.9, 1.0, 1.1, 1.25, 1.5, 1.75, 2.0, 2.5, 3.0};

@@ -7,7 +7,9 @@
 namespace kivo {
 
 // What a web view does by itself for the keys and buttons the page leaves alone.
-enum class PageCommand { Refresh, Back, Forward, Stop, Find, FindNext, FindPrevious, ZoomIn, ZoomOut, ZoomReset, Print };
+enum class PageCommand {
+  Refresh, Back, Forward, Stop, Find, FindNext, FindPrevious, ZoomIn, ZoomOut, ZoomReset, Print, CaretBrowsing
+};
 
 // The command for a key pressed while the focus is in the page, if any. Only Ctrl, Shift and
 // Alt count; Shift is no matter for the zoom keys, whose characters may need it.

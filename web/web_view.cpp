@@ -18,6 +18,7 @@ void WebView::RunPageCommand(PageCommand command) {
       case PageCommand::ZoomOut: SetZoomLevel(NextZoomLevel(ZoomLevel(), false)); break;
       case PageCommand::ZoomReset: SetZoomLevel(1.0); break;
       case PageCommand::Print: Print(); break;
+      case PageCommand::CaretBrowsing: ToggleCaretBrowsing(); break;
     }
   } catch (const WebViewRefused&) {
     // No earlier or later page: the keys and buttons do nothing then.

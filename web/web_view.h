@@ -52,6 +52,8 @@ class WebView {
   virtual void SetZoomLevel(double level) = 0;
   // The desktop's print dialog for the page.
   virtual void Print() = 0;
+  // A text cursor in the page, moved by the arrow keys, for reading it by keyboard; on or off.
+  virtual void ToggleCaretBrowsing() = 0;
 
   // The window is about to close: the page may ask its user first ("leave this page?").
   // CloseAllowed follows when the page lets the window go, at once or later; never when the

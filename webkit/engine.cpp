@@ -112,6 +112,8 @@ void WebEngine::Warm(int width, int height) {
     state_->warm_view = WEBKIT_WEB_VIEW(g_object_ref_sink(webkit_web_view_new_with_context(state_->context)));
     if (width > 0 && height > 0) {
       state_->warm_window = gtk_offscreen_window_new();
+      // Never on screen, it is no window of the user's: screen readers leave it out.
+      atk_object_set_role(gtk_widget_get_accessible(state_->warm_window), ATK_ROLE_REDUNDANT_OBJECT);
       gtk_widget_set_size_request(GTK_WIDGET(state_->warm_view), width, height);
       gtk_container_add(GTK_CONTAINER(state_->warm_window), GTK_WIDGET(state_->warm_view));
       gtk_widget_show_all(state_->warm_window);

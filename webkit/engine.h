@@ -13,6 +13,9 @@ namespace kivo {
 struct EngineSettings {
   // How long a warm view waits for a window to take it over before it is let go.
   std::chrono::milliseconds warm_view_lifetime{5000};
+  // How long a closing window waits for a page that does not say whether it lets the window
+  // go before it closes all the same.
+  std::chrono::milliseconds close_wait{2000};
   // The most memory a page's process may use before it is ended; 0 for a share of this
   // machine's memory (see DefaultMemoryLimit).
   unsigned memory_limit_mib = 0;

@@ -18,9 +18,6 @@ namespace kivo {
 
 namespace {
 
-// How long the window waits for a page that does not say whether it lets the window go.
-constexpr unsigned kCloseWait = 2000;
-
 bool PathExists(const std::string& path) { return Glib::file_test(path, Glib::FILE_TEST_EXISTS); }
 
 }  // namespace
@@ -77,6 +74,7 @@ WebKitView::WebKitView(WebEngine::State& engine, WebEngine::State::WarmView warm
   // Before the page's own handling, which may take the event.
   widget_->signal_button_press_event().connect([this](GdkEventButton*) { return UserActed(); }, false);
   widget_->signal_key_press_event().connect([this](GdkEventKey*) { return UserActed(); }, false);
+  widget_->signal_key_press_event().connect(sigc::mem_fun(*this, &WebKitView::TabComing), false);
   ConnectPageInput(*widget_);
 }
 
@@ -92,6 +90,8 @@ WebKitView::~WebKitView() {
   g_cancellable_cancel(checks_);
   g_object_unref(checks_);
   closing_.disconnect();
+  handed_back_tab_.disconnect();
+  focus_moves_.disconnect();
   warm_load_.disconnect();
   moving_in_.disconnect();
   leaving_.disconnect();
@@ -110,6 +110,9 @@ WebKitView::~WebKitView() {
 // keeps the size it drew at.
 void WebKitView::MoveIn() {
   moving_in_.disconnect();
+  // The page's accessible object keeps the parent it was made with, the hidden window's: a
+  // screen reader walking up from the page would end at a window that is gone.
+  atk_object_set_parent(gtk_widget_get_accessible(GTK_WIDGET(view_)), gtk_widget_get_accessible(GTK_WIDGET(area_.gobj())));
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
   gtk_widget_reparent(GTK_WIDGET(view_), GTK_WIDGET(area_.gobj()));
   G_GNUC_END_IGNORE_DEPRECATIONS
@@ -119,6 +122,43 @@ void WebKitView::MoveIn() {
   // the hidden window instead.
   Gtk::Window* window = TopWindow();
   if (window && window->get_focus() == widget_) widget_->grab_focus();
+}
+
+void WebKitView::ToggleCaretBrowsing() {
+  WebKitSettings* settings = webkit_web_view_get_settings(view_);
+  webkit_settings_set_enable_caret_browsing(settings, !webkit_settings_get_enable_caret_browsing(settings));
+}
+
+// A Tab the page does not take comes back to the window, which moves the focus on: but a page
+// that has no further place for the focus gives it away itself as well, and the Tab handed
+// back would move it a second time. The page's own move is the one kept.
+bool WebKitView::TabComing(GdkEventKey* event) {
+  const bool tab = event->keyval == GDK_KEY_Tab || event->keyval == GDK_KEY_ISO_Left_Tab || event->keyval == GDK_KEY_KP_Tab;
+  tab_ = tab ? std::optional<KeyPress>({event->time, event->keyval, event->state}) : std::nullopt;
+  Gtk::Window* window = TopWindow();
+  if (tab && window && window != focus_watched_) {
+    focus_moves_.disconnect();
+    focus_moves_ = window->signal_set_focus().connect(sigc::mem_fun(*this, &WebKitView::FocusMoving), false);
+    focus_watched_ = window;
+  }
+  return false;
+}
+
+void WebKitView::FocusMoving(Gtk::Widget* focus) {
+  // The page's own move comes from the engine, outside any event of the user's.
+  GdkEvent* current = gtk_get_current_event();
+  const bool by_the_page = current == nullptr;
+  if (current) gdk_event_free(current);
+  Gtk::Window* window = TopWindow();
+  if (!by_the_page || !tab_ || !window || !focus || focus == widget_ || !widget_->has_focus()) return;
+  handed_back_tab_.disconnect();
+  handed_back_tab_ = window->signal_key_press_event().connect(
+      [this, tab = *tab_](GdkEventKey* event) {
+        handed_back_tab_.disconnect();
+        return event->time == tab.time && event->keyval == tab.keyval && event->state == tab.state;
+      },
+      false);
+  tab_.reset();
 }
 
 // What the page did before the user acted counts no more.
@@ -441,7 +481,7 @@ void WebKitView::TryClose() {
         if (page_dialogs_.LeaveQuestions() == asked) AllowClose();
         return false;
       },
-      kCloseWait);
+      static_cast<unsigned>(engine_.settings.close_wait.count()));
   webkit_web_view_try_close(view_);
 }
 

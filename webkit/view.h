@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "web/web_view.h"
@@ -67,6 +68,7 @@ class WebKitView : public WebView, public sigc::trackable {
   double ZoomLevel() const override { return webkit_web_view_get_zoom_level(view_); }
   void SetZoomLevel(double level) override { webkit_web_view_set_zoom_level(view_, level); }
   void Print() override { PrintPage(view_, TopWindow()); }
+  void ToggleCaretBrowsing() override;
   void TryClose() override;
   // The page has a dialog of its own open (alert, confirm, prompt, leave this page?).
   bool PageDialogOpen() const { return page_dialogs_.Open(); }
@@ -75,6 +77,8 @@ class WebKitView : public WebView, public sigc::trackable {
   friend struct ViewSignals;
 
   void MoveIn();
+  bool TabComing(GdkEventKey* event);
+  void FocusMoving(Gtk::Widget* focus);
   bool UserActed();
   // The engine's news of the main page's load. Navigating says whether the navigation may go on.
   bool Navigating(const NavigationRequest& request);
@@ -130,6 +134,16 @@ class WebKitView : public WebView, public sigc::trackable {
   sigc::connection warm_load_;
   GtkWidget* warm_window_;  // the hidden window the warm view drew in, until it moves in
   sigc::connection moving_in_;
+  // The Tab the page was last given, until the focus leaves it.
+  struct KeyPress {
+    guint32 time;
+    guint keyval;
+    guint state;
+  };
+  std::optional<KeyPress> tab_;
+  sigc::connection handed_back_tab_;  // the window is about to get a Tab the page has acted on
+  sigc::connection focus_moves_;      // where the focus goes in the window the page is in
+  Gtk::Window* focus_watched_ = nullptr;
   sigc::connection leaving_;  // the page leaves its place as the place leaves its window
   Gtk::Widget* widget_ = nullptr;
   Gtk::EventBox area_;

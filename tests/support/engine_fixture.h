@@ -96,6 +96,18 @@ class EngineFixture : public testing::Test {
     return testing::AssertionFailure() << "the page did not get the focus";
   }
 
+  // The hidden window a warm view given a size paints in while it waits for a window, and
+  // which goes with it; null when there is none.
+  static GtkWidget* WarmViewWindow() {
+    GList* windows = gtk_window_list_toplevels();
+    GtkWidget* found = nullptr;
+    for (GList* window = windows; window && !found; window = window->next) {
+      if (GTK_IS_OFFSCREEN_WINDOW(window->data)) found = GTK_WIDGET(window->data);
+    }
+    g_list_free(windows);
+    return found;
+  }
+
   static std::string Title(Form1& w) {
     const char* title = webkit_web_view_get_title(EngineView(w));
     return title ? title : "";

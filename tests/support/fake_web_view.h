@@ -45,6 +45,7 @@ class FakeWebView : public WebView {
   double ZoomLevel() const override { return zoom_level; }
   void SetZoomLevel(double level) override;
   void Print() override { log->push_back("Print"); }
+  void ToggleCaretBrowsing() override { log->push_back("ToggleCaretBrowsing"); }
   void SetWidth(float twips) override;
   void SetHeight(float twips) override;
   // The size last set, before any clamping.

@@ -22,6 +22,19 @@ void RunFor(int ms) {
   RunUntil([&] { return std::chrono::steady_clock::now() > deadline; }, ms + 1000);
 }
 
+void RunPast(std::chrono::milliseconds wait) {
+  bool past = false;
+  // GLib runs timeouts that are due in the order they were started.
+  sigc::connection timer = Glib::signal_timeout().connect(
+      [&] {
+        past = true;
+        return false;
+      },
+      static_cast<unsigned>(wait.count()));
+  RunUntil([&] { return past; }, static_cast<int>(wait.count()) + 60000);
+  timer.disconnect();
+}
+
 void PressKey(Gtk::Window& window, unsigned keyval, Gdk::ModifierType modifiers) {
   GdkDisplay* display = gdk_display_get_default();
   GdkKeymapKey* keys = nullptr;

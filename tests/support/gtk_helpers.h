@@ -4,6 +4,7 @@
 #include <gtkmm/widget.h>
 #include <gtkmm/window.h>
 
+#include <chrono>
 #include <functional>
 
 namespace kivo::test {
@@ -12,6 +13,9 @@ namespace kivo::test {
 bool RunUntil(const std::function<bool()>& done, int timeout_ms = 5000);
 // Runs the event loop for a while.
 void RunFor(int ms);
+// Runs the event loop until a timeout of `wait` started now has run: by then every timeout of
+// the program's as long or shorter, started before, has run too, however busy the machine.
+void RunPast(std::chrono::milliseconds wait);
 // Presses and releases a key on the window's focused widget through GTK's own event path.
 void PressKey(Gtk::Window& window, unsigned keyval, Gdk::ModifierType modifiers = Gdk::ModifierType(0));
 // A click of the primary button at a point of a widget, as the user's pointer makes it.
