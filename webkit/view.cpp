@@ -329,7 +329,7 @@ void WebKitView::PlayIfPlayable(WebKitResponsePolicyDecision* decision) {
   const std::string type = TextOf(webkit_uri_response_get_mime_type(response));
   auto* check = new MediaCheck{this, WEBKIT_POLICY_DECISION(g_object_ref(decision)),
                                TextOf(webkit_uri_response_get_uri(response)), type.starts_with("video/"),
-                               loads_started_};
+                               loads_started_, G_CANCELLABLE(g_object_ref(checks_))};
   // In a world of its own, out of the page's scripts' reach.
   webkit_web_view_evaluate_javascript(view_, MediaCheckScript(type).c_str(), -1, "kivo-media-check", nullptr,
                                       checks_, ViewSignals::OnMediaChecked, check);
@@ -388,18 +388,30 @@ void WebKitView::EndPageForUser() {
 void WebKitView::ExpectAnswer(Unanswered end) {
   const std::uint64_t ping = ++pings_;
   webkit_web_view_evaluate_javascript(view_, "0", -1, "kivo-ping", nullptr, checks_, ViewSignals::OnPingAnswered,
-                                      new Ping{this, ping});
+                                      new Ping{this, ping, G_CANCELLABLE(g_object_ref(checks_))});
+  awaited_ = Awaited{ping, end, pages_shown_};
   answer_wait_.disconnect();
-  // After a typed address the page left behind is ended, never the page the user's load
-  // brought in meanwhile; after Stop whatever page holds the process.
   answer_wait_ = Glib::signal_timeout().connect(
-      [this, ping, end, page = pages_shown_] {
-        const bool ends = end == Unanswered::EndsAnyPage || pages_shown_ == page;
-        // A page window of the same process asking its user holds the process too.
-        if (answered_ < ping && ends && !engine_.page_windows.AnyAsking()) EndPageForUser();
+      [this] {
+        awaited_->waited = true;
+        CheckAnswer();
         return false;
       },
       static_cast<unsigned>(engine_.settings.unanswered_wait.count()));
+}
+
+// After a typed address the page left behind is ended, never the page the user's load
+// brought in meanwhile; after Stop whatever page holds the process. A page window of the same
+// process asking its user holds the process too.
+void WebKitView::CheckAnswer() {
+  if (!awaited_) return;
+  const bool ends = awaited_->end == Unanswered::EndsAnyPage || pages_shown_ == awaited_->page;
+  if (answered_ >= awaited_->ping || !ends) return awaited_.reset();
+  if (!awaited_->waited || webkit_web_view_get_is_web_process_responsive(view_) || engine_.page_windows.AnyAsking()) {
+    return;
+  }
+  awaited_.reset();
+  EndPageForUser();
 }
 
 void WebKitView::Navigate(const std::string& address) {

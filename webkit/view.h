@@ -27,6 +27,7 @@ struct ViewSignals;
 struct Ping {
   WebKitView* view;
   std::uint64_t number;
+  GCancellable* gone;  // cancelled as the view goes
 };
 
 // A media check under way: the decision it holds, and for which address.
@@ -36,6 +37,7 @@ struct MediaCheck {
   std::string uri;
   bool video;
   std::uint64_t loads;  // the view's main loads started when it was asked
+  GCancellable* gone;   // cancelled as the view goes
 };
 
 // A web view of the engine: owns its WebKitWebView and hands the engine's signals to the
@@ -113,6 +115,10 @@ class WebKitView : public WebView, public sigc::trackable {
   // The page's process must answer the user's Stop or load in a while; see EndPageForUser.
   enum class Unanswered { EndsPageLeft, EndsAnyPage };
   void ExpectAnswer(Unanswered end);
+  // Ends the page whose process left the ping unanswered, once its time is up and the engine
+  // finds the process unresponsive too: a page that is only slow, or busy in another process
+  // the engine moved to, is left alone.
+  void CheckAnswer();
   void PageAnswered(std::uint64_t ping) { answered_ = std::max(answered_, ping); }
   void AllowClose();
   Gtk::Window* TopWindow();
@@ -172,6 +178,13 @@ class WebKitView : public WebView, public sigc::trackable {
   std::string window_asked_;  // the address of the last navigation the window asked for
   std::string navigating_;    // ... and of the last navigation of any kind
   std::uint64_t pings_ = 0, answered_ = 0;  // the pings sent and the last one answered
+  struct Awaited {
+    std::uint64_t ping;
+    Unanswered end;
+    std::uint64_t page;   // the page shown as it was sent
+    bool waited = false;  // its time is up
+  };
+  std::optional<Awaited> awaited_;
   sigc::connection answer_wait_;
   sigc::connection ending_page_;   // the page's process is about to be ended
   bool ended_for_user_ = false;    // ... and has been, for the user's sake

@@ -13,6 +13,7 @@ void ViewSignals::Connect(WebKitView* self) {
   g_signal_connect(view, "notify::uri", G_CALLBACK(OnUri), self);
   g_signal_connect(view, "notify::estimated-load-progress", G_CALLBACK(OnProgress), self);
   g_signal_connect(view, "notify::is-loading", G_CALLBACK(OnLoading), self);
+  g_signal_connect(view, "notify::is-web-process-responsive", G_CALLBACK(OnResponsive), self);
   g_signal_connect(view, "load-changed", G_CALLBACK(OnLoadChanged), self);
   g_signal_connect(view, "load-failed", G_CALLBACK(OnLoadFailed), self);
   g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(OnCertificateFailed), self);
@@ -49,6 +50,8 @@ void ViewSignals::OnUri(WebKitWebView* view, GParamSpec*, WebKitView* self) {
 }
 
 void ViewSignals::OnLoading(WebKitWebView*, GParamSpec*, WebKitView* self) { self->LoadNews(); }
+
+void ViewSignals::OnResponsive(WebKitWebView*, GParamSpec*, WebKitView* self) { self->CheckAnswer(); }
 
 void ViewSignals::OnProgress(WebKitWebView* view, GParamSpec*, WebKitView* self) {
   self->LoadNews();
@@ -182,7 +185,9 @@ void ViewSignals::OnPingAnswered(GObject* source, GAsyncResult* result, gpointer
   g_autoptr(GError) error = nullptr;
   JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
   if (value) g_object_unref(value);
-  if (!g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) ping->view->PageAnswered(ping->number);
+  // Any end but the view's going is an answer: the process, or the page it moved to, spoke.
+  if (!g_cancellable_is_cancelled(ping->gone)) ping->view->PageAnswered(ping->number);
+  g_object_unref(ping->gone);
 }
 
 void ViewSignals::OnMediaChecked(GObject* source, GAsyncResult* result, gpointer data) {
@@ -191,11 +196,10 @@ void ViewSignals::OnMediaChecked(GObject* source, GAsyncResult* result, gpointer
   JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
   g_autofree char* answer = value ? jsc_value_to_string(value) : nullptr;
   if (value) g_object_unref(value);
-  // Cancelled as the view went.
-  if (!g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
-    check->view->MediaChecked(*check, answer && *answer);
-  }
+  // Unless the view has gone, an answer that did not come says the engine does not play it.
+  if (!g_cancellable_is_cancelled(check->gone)) check->view->MediaChecked(*check, answer && *answer);
   g_object_unref(check->decision);
+  g_object_unref(check->gone);
 }
 
 }  // namespace kivo

@@ -15,6 +15,7 @@ struct ViewSignals {
   static gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer);
   static void OnUri(WebKitWebView* view, GParamSpec*, WebKitView* self);
   static void OnLoading(WebKitWebView*, GParamSpec*, WebKitView* self);
+  static void OnResponsive(WebKitWebView*, GParamSpec*, WebKitView* self);
   static void OnProgress(WebKitWebView* view, GParamSpec*, WebKitView* self);
   static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                  WebKitView* self);
