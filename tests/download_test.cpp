@@ -120,6 +120,11 @@ class DownloadTest : public EngineFixture {
   const std::string packed = Gzipped(log);
   LoopbackServer server{{
       {"/page", "<html><body>a page</body></html>"},
+      {"/late-page", [] {
+         Page page("<html><body>late</body></html>");
+         page.delay_ms = 60000;
+         return page;
+       }()},
       // Takes far more memory than the limit at once, and then keeps its process busy.
       {"/greedy", "<html><body>greedy<script>const kept = []; for (let i = 0; i < 16; i++) "
                   "kept.push(new Uint8Array(64 << 20).fill(i + 1)); "
@@ -190,6 +195,19 @@ TEST_F(DownloadTest, CancelRightAfterTheNetworkServiceStopsIsSafe) {
   EXPECT_TRUE(RunUntil([] { return ShownDownload() && !ShownDownload()->Cancel.get_visible(); }));
   EXPECT_TRUE(downloads.Entries().empty()) << downloads.Entries().front();
   ShownDownload()->Close.clicked();
+  Go(w, server.Url("/page"));
+  EXPECT_TRUE(Loaded(w, server.Url("/page")));
+}
+
+// The engine names no reason of its own words for a load its network process took with it.
+TEST_F(DownloadTest, APageLoadTheNetworkServiceTookWithItSaysSo) {
+  Form1& w = OpenHome();
+  Go(w, server.Url("/late-page"));
+  ASSERT_TRUE(RunUntil([&] { return w.Text1.get_text().find("Opening page") == 0; }));
+  for (pid_t pid : DescendantsNamed(kNetworkProcess)) kill(pid, SIGKILL);
+  EXPECT_TRUE(Shows(w, server.Url("/late-page"),
+                    "Cannot open " + server.Url("/late-page") + ": the browser's network service stopped"));
+  EXPECT_TRUE(ProgressAtStart(w));
   Go(w, server.Url("/page"));
   EXPECT_TRUE(Loaded(w, server.Url("/page")));
 }

@@ -5,6 +5,7 @@
 #include <libsoup/soup.h>
 
 #include <array>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -112,7 +113,7 @@ FailedLoad KindOfFailure(const GError* error) {
   return FailedLoad::Failed;
 }
 
-std::string FailureReason(const GError* error) {
+std::optional<std::string> KnownFailure(const GError* error) {
   struct Known {
     GQuark domain;
     int code;
@@ -144,8 +145,14 @@ std::string FailureReason(const GError* error) {
     if (g_error_matches(error, row.domain, row.code)) return row.reason;
   }
   if (error && error->domain == G_TLS_ERROR) return "the secure connection failed";
-  return error && error->message ? error->message : "unknown error";
+  return std::nullopt;
 }
+
+std::string FailureReason(const GError* error) {
+  return KnownFailure(error).value_or(error && error->message ? error->message : "unknown error");
+}
+
+
 
 std::string CertificateReason(GTlsCertificateFlags errors) {
   const std::pair<GTlsCertificateFlags, const char*> known[] = {

@@ -5,6 +5,7 @@
 #include <webkit2/webkit2.h>
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,8 +34,11 @@ enum class FailedLoad {
 };
 FailedLoad KindOfFailure(const GError* error);
 
-// A load failure in plain words, for the status line and the error page.
+// A load failure in plain words, for the status line and the error page; the engine's own
+// words for a failure the browser has none for.
 std::string FailureReason(const GError* error);
+// The browser's own words for the failure, if it has any.
+std::optional<std::string> KnownFailure(const GError* error);
 // What is wrong with a certificate, in plain words.
 std::string CertificateReason(GTlsCertificateFlags errors);
 

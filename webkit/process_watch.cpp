@@ -112,12 +112,6 @@ bool ProcessWatch::TakePageEndedForMemory() {
   return true;
 }
 
-bool ProcessWatch::NetworkEndedLately() const {
-  constexpr std::chrono::seconds kLately{5};
-  return network_ended_at_ != std::chrono::steady_clock::time_point{} &&
-         std::chrono::steady_clock::now() - network_ended_at_ < kLately;
-}
-
 bool ProcessWatch::Look() {
   std::set<pid_t> networks;
   for (const Process& process : Descendants()) {

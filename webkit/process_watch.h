@@ -33,8 +33,8 @@ class ProcessWatch {
   pid_t NetworkProcess();
   // Looks at once, rather than at the next interval.
   void LookNow() { Look(); }
-  // Whether a network process of this engine ended in the last few seconds.
-  bool NetworkEndedLately() const;
+  // Whether a network process of this engine has ended since `time`.
+  bool NetworkEndedSince(std::chrono::steady_clock::time_point time) const { return network_ended_at_ > time; }
   // Whether a page's process was ended for its memory in the last few seconds. Each such
   // end is told once: to the view whose page it was, which hears of the end next.
   bool TakePageEndedForMemory();

@@ -20,6 +20,11 @@ namespace {
 
 bool PathExists(const std::string& path) { return Glib::file_test(path, Glib::FILE_TEST_EXISTS); }
 
+// How long after the network process's end the system shows it ended, at most; and how long
+// after it a load may still fail for it.
+constexpr unsigned kNetworkSettles = 200;
+constexpr std::chrono::seconds kNetworkAftermath{10};
+
 }  // namespace
 
 WebKitView::WebKitView(WebEngine::State& engine, WebEngine::State::WarmView warm)
@@ -87,6 +92,7 @@ std::unique_ptr<WebKitView> WebKitView::RelatedTo(WebEngine::State& engine, WebK
 
 WebKitView::~WebKitView() {
   answer_wait_.disconnect();
+  network_check_.disconnect();
   g_cancellable_cancel(checks_);
   g_object_unref(checks_);
   closing_.disconnect();
@@ -189,7 +195,9 @@ bool WebKitView::Navigating(const NavigationRequest& request) {
 // from address to address by itself is stopped, or it holds the window for good. The view
 // still names the page being left as the load starts: the navigation names where it goes.
 void WebKitView::LoadStarted(const std::string& uri) {
-  ++loads_started_;
+  ++load_turns_;
+  load_started_at_ = std::chrono::steady_clock::now();
+  engine_.processes.LookNow();  // the network process this load goes through is known
   instead_ = nullptr;
   load_committed_ = false;
   load_.Started(uri);
@@ -244,11 +252,34 @@ void WebKitView::PageCommitted(const std::string& uri, const std::string& origin
   load_.Committed(uri, original);
 }
 
-// A load cut off by the end of the network process fails for that, whatever the engine says.
 void WebKitView::LoadFailed(const std::string& uri, const std::string& reason) {
   focus_.Forget();
-  engine_.processes.LookNow();
-  load_.Failed(uri, engine_.processes.NetworkEndedLately() ? kNetworkStopped : reason);
+  load_.Failed(uri, reason);
+}
+
+// The engine fails a load with words of its own when its network process ends under it, and
+// now and then the next load too, whose page's process still spoke to the process that ended.
+// The first fails for that reason; the next, the user's, is tried once more. The page's
+// process hears of the end a moment before the system shows the process ended: the cause is
+// looked for a moment later.
+void WebKitView::EngineFailedLoad(const std::string& uri, const std::string& reason, bool engines_words) {
+  if (!engines_words) return LoadFailed(uri, reason);
+  network_check_.disconnect();
+  network_check_ = Glib::signal_timeout().connect(
+      [this, uri, reason] {
+        engine_.processes.LookNow();
+        if (engine_.processes.NetworkEndedSince(load_started_at_)) {
+          LoadFailed(uri, kNetworkStopped);
+        } else if (user_load_ && !std::exchange(retried_, true) &&
+                   engine_.processes.NetworkEndedSince(std::chrono::steady_clock::now() - kNetworkAftermath)) {
+          auto load = user_load_;
+          load();
+        } else {
+          LoadFailed(uri, reason);
+        }
+        return false;
+      },
+      kNetworkSettles);
 }
 
 void WebKitView::LoadLetGo() {
@@ -329,7 +360,7 @@ void WebKitView::PlayIfPlayable(WebKitResponsePolicyDecision* decision) {
   const std::string type = TextOf(webkit_uri_response_get_mime_type(response));
   auto* check = new MediaCheck{this, WEBKIT_POLICY_DECISION(g_object_ref(decision)),
                                TextOf(webkit_uri_response_get_uri(response)), type.starts_with("video/"),
-                               loads_started_, G_CANCELLABLE(g_object_ref(checks_))};
+                               load_turns_, G_CANCELLABLE(g_object_ref(checks_))};
   // In a world of its own, out of the page's scripts' reach.
   webkit_web_view_evaluate_javascript(view_, MediaCheckScript(type).c_str(), -1, "kivo-media-check", nullptr,
                                       checks_, ViewSignals::OnMediaChecked, check);
@@ -337,8 +368,8 @@ void WebKitView::PlayIfPlayable(WebKitResponsePolicyDecision* decision) {
 
 void WebKitView::MediaChecked(const MediaCheck& check, bool playable) {
   WebKitPolicyDecision* decision = check.decision;
-  // Another load has started since: this one's page is not wanted.
-  if (check.loads != loads_started_) return webkit_policy_decision_ignore(decision);
+  // Another load has started since, or the user went elsewhere: this one's page is not wanted.
+  if (check.turn != load_turns_) return webkit_policy_decision_ignore(decision);
   if (!playable) return webkit_policy_decision_download(decision);
   instead_ = [this, uri = check.uri, video = check.video] {
     webkit_web_view_load_alternate_html(view_, PlayerPage(uri, video).c_str(), uri.c_str(), nullptr);
@@ -350,6 +381,7 @@ void WebKitView::MediaChecked(const MediaCheck& check, bool playable) {
 // user's still under way is no longer wanted.
 void WebKitView::UserGoesElsewhere() {
   UserActed();
+  ++load_turns_;
   instead_ = nullptr;
   page_dialogs_.UserLeaves();
   user_load_ = nullptr;
@@ -365,6 +397,7 @@ void WebKitView::RunUserCommand(void (*load)(WebKitWebView*)) {
 // to be ended first; see EndPageForUser.
 void WebKitView::StartUserLoad(std::function<void()> load) {
   commanded_load_ = true;
+  retried_ = false;
   user_load_ = std::move(load);
   auto start = user_load_;  // the engine may report the load's end, which lets go of it, at once
   start();
@@ -390,6 +423,10 @@ void WebKitView::ExpectAnswer(Unanswered end) {
   webkit_web_view_evaluate_javascript(view_, "0", -1, "kivo-ping", nullptr, checks_, ViewSignals::OnPingAnswered,
                                       new Ping{this, ping, G_CANCELLABLE(g_object_ref(checks_))});
   awaited_ = Awaited{ping, end, pages_shown_};
+  WaitForAnswer();
+}
+
+void WebKitView::WaitForAnswer() {
   answer_wait_.disconnect();
   answer_wait_ = Glib::signal_timeout().connect(
       [this] {
@@ -407,7 +444,10 @@ void WebKitView::CheckAnswer() {
   if (!awaited_) return;
   const bool ends = awaited_->end == Unanswered::EndsAnyPage || pages_shown_ == awaited_->page;
   if (answered_ >= awaited_->ping || !ends) return awaited_.reset();
-  if (!awaited_->waited || webkit_web_view_get_is_web_process_responsive(view_) || engine_.page_windows.AnyAsking()) {
+  if (!awaited_->waited) return;
+  // Asked again later: the engine need not say the process's state again.
+  if (webkit_web_view_get_is_web_process_responsive(view_) || engine_.page_windows.AnyAsking()) {
+    if (!answer_wait_.connected()) WaitForAnswer();
     return;
   }
   awaited_.reset();
@@ -464,10 +504,11 @@ void WebKitView::Stop() {
 void WebKitView::Refresh() {
   if (!load_.PageFromForm()) return Reload();
   questions_.UserActed();
-  questions_.AskFor(questions_.Action(), "This page was sent with form data. Send it again?", MessageIcon::Information,
-                    [this](Answer answer) {
-                      if (answer == Answer::Yes) Reload();
-                    });
+  const bool asked = questions_.AskFor(questions_.Action(), "This page was sent with form data. Send it again?",
+                                       MessageIcon::Information, [this](Answer answer) {
+                                         if (answer == Answer::Yes) Reload();
+                                       });
+  if (!asked) SetStatus("Not refreshed: answer the open question first.");
 }
 
 // After its web process has ended the view would reload an older page: the last address

@@ -5,6 +5,7 @@
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -36,7 +37,7 @@ struct MediaCheck {
   WebKitPolicyDecision* decision;
   std::string uri;
   bool video;
-  std::uint64_t loads;  // the view's main loads started when it was asked
+  std::uint64_t turn;   // the view's load turn when it was asked
   GCancellable* gone;   // cancelled as the view goes
 };
 
@@ -92,6 +93,8 @@ class WebKitView : public WebView, public sigc::trackable {
   void ServerGaveUp();
   void PageCommitted(const std::string& uri, const std::string& original);
   void LoadFailed(const std::string& uri, const std::string& reason);
+  // `engines_words`: the engine named no reason the browser knows.
+  void EngineFailedLoad(const std::string& uri, const std::string& reason, bool engines_words);
   // The engine let go of the main page's load, for a download or for a decision of ours.
   void LoadLetGo();
   void BecameDownload();
@@ -119,6 +122,7 @@ class WebKitView : public WebView, public sigc::trackable {
   // finds the process unresponsive too: a page that is only slow, or busy in another process
   // the engine moved to, is left alone.
   void CheckAnswer();
+  void WaitForAnswer();
   void PageAnswered(std::uint64_t ping) { answered_ = std::max(answered_, ping); }
   void AllowClose();
   Gtk::Window* TopWindow();
@@ -172,7 +176,12 @@ class WebKitView : public WebView, public sigc::trackable {
   GCancellable* checks_ = g_cancellable_new();  // questions to the page that outlive no view
   SilenceWatch silence_{engine_.settings.server_silence_notice, engine_.settings.server_silence_limit};
   RunawayLoads runaway_;
-  std::uint64_t loads_started_ = 0;  // main-page loads the engine started
+  // Main-page loads the engine started and the user's moves elsewhere: a decision made in an
+  // earlier turn is not wanted any more.
+  std::uint64_t load_turns_ = 0;
+  std::chrono::steady_clock::time_point load_started_at_{};
+  sigc::connection network_check_;  // a failure in the engine's words waits for its cause
+  bool retried_ = false;            // the user's load was tried once more after the network's end
   bool load_committed_ = false;      // the load under way has its page in
   bool ran_away_ = false;  // the page was stopped going from address to address by itself
   std::string window_asked_;  // the address of the last navigation the window asked for

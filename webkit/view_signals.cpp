@@ -118,7 +118,9 @@ void ViewSignals::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, WebK
 
 gboolean ViewSignals::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, WebKitView* self) {
   switch (KindOfFailure(error)) {
-    case FailedLoad::Failed: self->LoadFailed(TextOf(uri), FailureReason(error)); break;
+    case FailedLoad::Failed:
+      self->EngineFailedLoad(TextOf(uri), FailureReason(error), !KnownFailure(error).has_value());
+      break;
     case FailedLoad::LetGo: self->LoadLetGo(); break;
     case FailedLoad::Cancelled:
     case FailedLoad::TakenOver: break;
