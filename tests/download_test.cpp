@@ -120,11 +120,7 @@ class DownloadTest : public EngineFixture {
   const std::string packed = Gzipped(log);
   LoopbackServer server{{
       {"/page", "<html><body>a page</body></html>"},
-      {"/late-page", [] {
-         Page page("<html><body>late</body></html>");
-         page.delay_ms = 60000;
-         return page;
-       }()},
+      {"/late-page", test::Late("<html><body>late</body></html>", 60000)},
       // Takes far more memory than the limit at once, and then keeps its process busy.
       {"/greedy", "<html><body>greedy<script>const kept = []; for (let i = 0; i < 16; i++) "
                   "kept.push(new Uint8Array(64 << 20).fill(i + 1)); "

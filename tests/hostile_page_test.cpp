@@ -59,11 +59,7 @@ class HostilePageTest : public test::EngineFixture {
       {"/to-secure", ScriptPage("setTimeout(() => location = '" + secure.Url("/") + "', 100)")},
       {"/huge", ScriptPage("setTimeout(() => location = 'http://bank.invalid/login' + 'A'.repeat(2000000) + 'end', 100)")},
       {"/two", "<html><body>two</body></html>"},
-      {"/slow", [] {
-         Page page("<html><body>slow</body></html>");
-         page.delay_ms = 3000;
-         return page;
-       }()},
+      {"/slow", test::Late("<html><body>slow</body></html>", 3000)},
       {"/pretend", ButtonPage("location.assign('" + std::string("http://") + test::LoopbackServer::kSecondHost +
                               ":' + location.port + '/slow'); prompt('Your password, please')")},
       {"/saves", ScriptPage("setInterval(() => location = '/file.zip', 300)")},

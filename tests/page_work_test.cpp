@@ -87,11 +87,7 @@ class PageWorkTest : public test::EngineFixture {
       {"/login", "<html><body><form action='/welcome'><input name='user' autofocus></form></body></html>"},
       {"/welcome", "<html><body>welcome</body></html>"},
       {"/long", "<html><body><div style='height:20000px'>long</div><p>end</p></body></html>"},
-      {"/slow", [] {
-         Page page("<html><body>slow</body></html>");
-         page.delay_ms = 3000;
-         return page;
-       }()},
+      {"/slow", test::Late("<html><body>slow</body></html>", 3000)},
       {"/typing", "<html><body><textarea id='t'></textarea><script>"
                   "addEventListener('beforeunload', e => { if (document.getElementById('t').value) "
                   "{ e.preventDefault(); e.returnValue = ''; } })</script></body></html>"},

@@ -30,12 +30,6 @@ Page CutOff(Page page) {
   return page;
 }
 
-Page Slow(std::string body) {
-  Page page(std::move(body));
-  page.delay_ms = 4000;
-  return page;
-}
-
 Page Binary(std::string body) {
   Page page(std::move(body));
   page.content_type = "application/octet-stream";
@@ -67,7 +61,7 @@ class WebWorkTest : public test::EngineFixture {
       {"/test.zip", Attachment("new bytes")},
       {"/cut.zip", CutOff(Attachment(std::string(4000, 'x')))},
       {"/files/data.bin", Binary("binary bytes")},
-      {"/slow", Slow("<html><body>slow</body></html>")},
+      {"/slow", test::Late("<html><body>slow</body></html>", 4000)},
       {"/loop", "redirect:/loop"},
       {"/form", "<html><body><form method='post' action='/result'><input name='a' value='1'></form></body></html>"},
       {"/result", "<html><body>sent</body></html>"},

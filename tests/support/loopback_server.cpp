@@ -146,6 +146,12 @@ int LoopbackServer::Requests(const std::string& method, const std::string& path)
   return found == impl_->requests.end() ? 0 : found->second;
 }
 
+Page Late(std::string body, int delay_ms) {
+  Page page(std::move(body));
+  page.delay_ms = delay_ms;
+  return page;
+}
+
 std::string ButtonPage(const std::string& script) {
   return "<html><body style='margin:0'><button style='width:400px;height:300px' onclick=\"" + script +
          "\">go</button></body></html>";

@@ -48,6 +48,9 @@ class LoopbackServer {
   std::unique_ptr<Impl> impl_;
 };
 
+// A page the server answers only after `delay_ms`.
+Page Late(std::string body, int delay_ms);
+
 // A page whose whole area, 400 x 300 pixels from its top left corner, is one button running
 // `script` when clicked.
 std::string ButtonPage(const std::string& script);
