@@ -62,6 +62,7 @@ class WebWorkTest : public test::EngineFixture {
       {"/cut.zip", CutOff(Attachment(std::string(4000, 'x')))},
       {"/files/data.bin", Binary("binary bytes")},
       {"/slow", test::Late("<html><body>slow</body></html>", 4000)},
+      {"/stopper", test::ScriptPage("setInterval(() => window.stop(), 200)")},
       {"/loop", "redirect:/loop"},
       {"/form", "<html><body><form method='post' action='/result'><input name='a' value='1'></form></body></html>"},
       {"/result", "<html><body>sent</body></html>"},
@@ -194,6 +195,20 @@ TEST_F(WebWorkTest, StopEndsTheLoad) {
   test::RunFor(300);
   EXPECT_EQ(w.Text1.get_text(), "Stopped");
   EXPECT_TRUE(ProgressAtStart(w));
+}
+
+// A load the user started is cancelled by something other than Stop or another load (here the
+// page left behind, which the engine lets stop it): it is tried once more, then named as failed.
+TEST_F(WebWorkTest, AUserLoadCancelledBehindTheUsersBackIsTriedAgainThenSaidToHaveFailed) {
+  Form1& w = OpenHome();
+  Go(w, server.Url("/stopper"));
+  ASSERT_TRUE(Loaded(w, server.Url("/stopper")));
+  Go(w, server.Url("/slow"));
+  const std::string failed = "Cannot open " + server.Url("/slow") + ": the load was cancelled";
+  EXPECT_TRUE(Shows(w, server.Url("/slow"), failed));
+  EXPECT_EQ(server.Requests("GET", "/slow"), 2);
+  test::RunFor(300);
+  EXPECT_EQ(w.Text1.get_text(), failed);
 }
 
 TEST_F(WebWorkTest, RefreshAsksBeforeSendingAFormAgain) {

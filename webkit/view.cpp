@@ -200,6 +200,7 @@ void WebKitView::LoadStarted(const std::string& uri) {
   engine_.processes.LookNow();  // the network process this load goes through is known
   instead_ = nullptr;
   load_committed_ = false;
+  if (user_load_) user_load_started_ = true;
   load_.Started(uri);
   if (loading_for_ != 0) return;
   if (g_strcmp0(g_uri_peek_scheme(navigating_.c_str()), "data") == 0 && navigating_ != window_asked_) {
@@ -272,14 +273,33 @@ void WebKitView::EngineFailedLoad(const std::string& uri, const std::string& rea
           LoadFailed(uri, kNetworkStopped);
         } else if (user_load_ && !std::exchange(retried_, true) &&
                    engine_.processes.NetworkEndedSince(std::chrono::steady_clock::now() - kNetworkAftermath)) {
-          auto load = user_load_;
-          load();
+          RestartUserLoad(load_turns_);
         } else {
           LoadFailed(uri, reason);
         }
         return false;
       },
       kNetworkSettles);
+}
+
+// A load the user started that nothing of ours cancelled (Stop and the next load let go of it
+// first, and a load that replaces another starts after the other's end) was cancelled in the
+// engine: now and then a site's untrusted certificate ends so, without a word of why. It is
+// tried once more, and if cancelled again the user is told.
+void WebKitView::LoadCancelled(const std::string& uri) {
+  if (!user_load_ || !user_load_started_) return;
+  if (std::exchange(retried_, true)) return LoadFailed(uri, "the load was cancelled");
+  // Not from inside the engine's report of the load's end.
+  Glib::signal_idle().connect_once(sigc::bind(sigc::mem_fun(*this, &WebKitView::RestartUserLoad), load_turns_));
+}
+
+// The user's pending load starts again, unless the user has gone elsewhere since `turn`.
+void WebKitView::RestartUserLoad(std::uint64_t turn) {
+  if (turn != load_turns_ || !user_load_) return;
+  commanded_load_ = true;
+  user_load_started_ = false;
+  auto load = user_load_;  // the engine may report the load's end, which lets go of it, at once
+  load();
 }
 
 void WebKitView::LoadLetGo() {
@@ -305,11 +325,7 @@ void WebKitView::ProcessEnded(WebKitWebProcessTerminationReason reason) {
   const bool for_user = std::exchange(ended_for_user_, false) && reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API;
   // The user's load waited for the page that was ended: it goes on, and there is nothing to
   // say of the page left behind.
-  if (for_user && user_load_ && !closing_.connected()) {
-    auto load = user_load_;
-    load();
-    return;
-  }
+  if (for_user && user_load_ && !closing_.connected()) return RestartUserLoad(load_turns_);
   using End = LoadState::ProcessEnd;
   // The engine calls a process ended for its memory from outside a crash.
   const bool memory = engine_.processes.TakePageEndedForMemory() || reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT;
@@ -396,11 +412,9 @@ void WebKitView::RunUserCommand(void (*load)(WebKitWebView*)) {
 // The load is kept until its page is in: the page being left may hold its process up and have
 // to be ended first; see EndPageForUser.
 void WebKitView::StartUserLoad(std::function<void()> load) {
-  commanded_load_ = true;
   retried_ = false;
   user_load_ = std::move(load);
-  auto start = user_load_;  // the engine may report the load's end, which lets go of it, at once
-  start();
+  RestartUserLoad(load_turns_);
 }
 
 // A page whose script is busy for good, or goes on putting up dialog after dialog once the user

@@ -97,6 +97,8 @@ class WebKitView : public WebView, public sigc::trackable {
   void EngineFailedLoad(const std::string& uri, const std::string& reason, bool engines_words);
   // The engine let go of the main page's load, for a download or for a decision of ours.
   void LoadLetGo();
+  void LoadCancelled(const std::string& uri);
+  void RestartUserLoad(std::uint64_t turn);
   void BecameDownload();
   void UserLoadEnded();
   void ProcessEnded(WebKitWebProcessTerminationReason reason);
@@ -181,7 +183,8 @@ class WebKitView : public WebView, public sigc::trackable {
   std::uint64_t load_turns_ = 0;
   std::chrono::steady_clock::time_point load_started_at_{};
   sigc::connection network_check_;  // a failure in the engine's words waits for its cause
-  bool retried_ = false;            // the user's load was tried once more after the network's end
+  bool retried_ = false;            // the user's load was tried once more
+  bool user_load_started_ = false;  // the engine has started the user's pending load
   bool load_committed_ = false;      // the load under way has its page in
   bool ran_away_ = false;  // the page was stopped going from address to address by itself
   std::string window_asked_;  // the address of the last navigation the window asked for

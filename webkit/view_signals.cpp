@@ -122,7 +122,7 @@ gboolean ViewSignals::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, 
       self->EngineFailedLoad(TextOf(uri), FailureReason(error), !KnownFailure(error).has_value());
       break;
     case FailedLoad::LetGo: self->LoadLetGo(); break;
-    case FailedLoad::Cancelled:
+    case FailedLoad::Cancelled: self->LoadCancelled(TextOf(uri)); break;
     case FailedLoad::TakenOver: break;
   }
   return TRUE;
