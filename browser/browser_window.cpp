@@ -159,6 +159,7 @@ Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
     }
   }
   PlaceControls(client_, places);
+  client_.put(StatusNotice, 0, 0);
   // The pointer or the focus on New, or an open File menu, means a window may be wanted: its
   // web view starts now, and the window comes up as quickly as the first one did.
   Command8.signal_enter_notify_event().connect([this](GdkEventCrossing*) {
@@ -199,17 +200,17 @@ Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
         return false;  // the key goes on to the box's own handling
       },
       false);
+  cboURL.get_entry()->signal_grab_focus().connect(sigc::mem_fun(*this, &Form1::cboURL_GrabFocus), false);
   signal_key_press_event().connect(
       [this](GdkEventKey* event) {
         if (RunMenuShortcut(*event)) return true;
         if (!IsAddressBoxKey(event->keyval, static_cast<GdkModifierType>(event->state))) return false;
-        // The whole text selected, whatever the desktop's select-on-focus setting says.
         cboURL.get_entry()->grab_focus();
-        cboURL.get_entry()->select_region(0, -1);
         return true;
       },
       false);
   WebBrowser1->StatusTextChange.connect(sigc::mem_fun(*this, &Form1::WebBrowser1_StatusTextChange));
+  WebBrowser1->StatusNotice.connect(sigc::mem_fun(*this, &Form1::WebBrowser1_StatusNotice));
   WebBrowser1->ProgressChange.connect(sigc::mem_fun(*this, &Form1::WebBrowser1_ProgressChange));
   WebBrowser1->CloseAllowed.connect(sigc::mem_fun(*this, &Form1::WebBrowser1_CloseAllowed));
   WebBrowser1->FullScreenChange.connect(sigc::mem_fun(*this, &Form1::WebBrowser1_FullScreenChange));
@@ -411,6 +412,23 @@ void Form1::WebBrowser1_StatusTextChange(const std::string& text) {
   Text1.get_layout()->get_pixel_size(width, height);
   Text1.set_tooltip_text(width > area.width ? text : "");
 }
+
+// The keyboard coming to the address box selects its whole text, whatever the desktop's
+// select-on-focus setting says, so that what is typed next replaces it; a click puts the caret
+// where it is. The text is selected before the box takes the focus: GTK tells screen readers
+// of the focus twice, and a selection in between makes a reader say only the text, not the
+// box it is in.
+void Form1::cboURL_GrabFocus() {
+  Gtk::Entry& field = *cboURL.get_entry();
+  g_signal_stop_emission_by_name(field.gobj(), "grab-focus");
+  GdkEvent* current = gtk_get_current_event();
+  const bool click = current && current->type == GDK_BUTTON_PRESS;
+  if (current) gdk_event_free(current);
+  if (!click) field.select_region(0, -1);
+  gtk_entry_grab_focus_without_selecting(field.gobj());
+}
+
+void Form1::WebBrowser1_StatusNotice(const std::string& text) { StatusNotice.Announce(text); }
 
 void Form1::WebBrowser1_ProgressChange(std::int32_t progress, std::int32_t progress_max) {
   ShowProgress(ProgressBar1, progress, progress_max);

@@ -19,6 +19,7 @@
 #include "web/web_view.h"
 #include "colours/colour_target.h"
 #include "favourites/favourites_target.h"
+#include "platform/announcer.h"
 #include "platform/colour.h"
 #include "platform/form.h"
 #include "platform/progress_bar.h"
@@ -103,7 +104,9 @@ class Form1 : public Form, public ColourTarget, public FavouritesTarget {
   void Command10_Click();  // product homepage
   void Command11_Click();  // Favorites
   void cboURL_KeyDown(int key_code, int shift);
+  void cboURL_GrabFocus();
   void WebBrowser1_StatusTextChange(const std::string& text);
+  void WebBrowser1_StatusNotice(const std::string& text);
   void WebBrowser1_ProgressChange(std::int32_t progress, std::int32_t progress_max);
   void WebBrowser1_CloseAllowed();
   void WebBrowser1_FullScreenChange(bool full_screen);
@@ -133,6 +136,7 @@ class Form1 : public Form, public ColourTarget, public FavouritesTarget {
   Gtk::Button Command1, Command2, Command3, Command4, Command5, Command6;
   Gtk::Button Command7, Command8, Command9, Command10, Command11;
   Gtk::Entry Text1;  // status line
+  Announcer StatusNotice;  // ... and what a screen reader says of it at once
   ProgressBar ProgressBar1;
   Gtk::ComboBoxText cboURL{true};  // address box
 

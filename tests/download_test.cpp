@@ -247,6 +247,10 @@ TEST_F(DownloadTest, AFileADownloadReplacesGoesToTheTrash) {
       EXPECT_EQ(Trashed().count(old), 0u);
     }
     EXPECT_EQ(FolderNames(), (std::set<std::string>{"report.txt"}));
+    // A screen reader hears the end, what came and where it went, as it comes.
+    EXPECT_TRUE(window.Notice.get_visible());
+    EXPECT_EQ(window.Notice.get_accessible()->get_name(),
+              window.get_title() + ". " + row.amount + ". " + window.Pace.get_text());
     window.Close.clicked();
     EXPECT_TRUE(RunUntil([] { return ShownDownload() == nullptr; }));
   }

@@ -37,6 +37,9 @@ Step Failed(std::string uri, std::string reason) {
 Step Stopping() {
   return [](LoadState& s) { s.Stopping(true); };
 }
+Step Remark(std::string status) {
+  return [=](LoadState& s) { s.Remark(status); };
+}
 Step ProcessEnded() {
   return [](LoadState& s) { s.ProcessEnded(LoadState::ProcessEnd::Crashed); };
 }
@@ -51,6 +54,7 @@ struct LoadCase {
   std::vector<std::string> statuses;
   std::vector<std::string> error_pages;  // "address: reason"
   int progress_ends;
+  std::vector<std::string> notices = {};  // what a screen reader is told at once
 };
 
 const std::string kA = "http://a.test/";
@@ -64,11 +68,12 @@ std::vector<LoadCase> Cases() {
       {"a followed link names its target, not the page left",
        {Navigating("http://b.test/"), Started(kA), Committed("http://b.test/"), Finished()},
        {"Opening page http://b.test/...", "Done"}, {}, 1},
-      {"stopped", {Started(kA), Stopping(), Finished()}, {"Opening page " + kA + "...", "Stopped"}, {}, 1},
+      {"stopped", {Started(kA), Stopping(), Finished()}, {"Opening page " + kA + "...", "Stopped"}, {}, 1, {"Stopped"}},
       {"the end of a replaced load says nothing", {Started(kA), Finished(true)}, {"Opening page " + kA + "..."}, {}, 0},
       {"a failure keeps its reason through its error page",
        {Started(kA), Failed(kA, "refused"), Finished(), Started(kA), Committed(kA), Finished()},
-       {"Opening page " + kA + "...", "Cannot open " + kA + ": refused"}, {kA + ": refused"}, 2},
+       {"Opening page " + kA + "...", "Cannot open " + kA + ": refused"}, {kA + ": refused"}, 2,
+       {"Cannot open " + kA + ": refused"}},
       {"a redirect loop is named",
        loop,
        [] {
@@ -77,15 +82,15 @@ std::vector<LoadCase> Cases() {
          said.push_back("Cannot open " + kA + ": " + kRedirectLoop);
          return said;
        }(),
-       {kA + ": " + kRedirectLoop}, 0},
+       {kA + ": " + kRedirectLoop}, 0, {"Cannot open " + kA + ": " + kRedirectLoop}},
       {"a blank page for a port the engine keeps closed is a failure",
        {Started("http://a.test:1/"), Committed("about:blank")},
        {"Opening page http://a.test:1/...", "Cannot open http://a.test:1/: " + std::string(kRestrictedPort)},
-       {"http://a.test:1/: " + std::string(kRestrictedPort)}, 0},
+       {"http://a.test:1/: " + std::string(kRestrictedPort)}, 0, {"Cannot open http://a.test:1/: " + std::string(kRestrictedPort)}},
       {"back to the blank page the engine kept for such a port, with the address as its original",
        {Started("about:blank"), Committed("about:blank", "http://a.test:1/")},
        {"Opening page about:blank...", "Cannot open http://a.test:1/: " + std::string(kRestrictedPort)},
-       {"http://a.test:1/: " + std::string(kRestrictedPort)}, 0},
+       {"http://a.test:1/: " + std::string(kRestrictedPort)}, 0, {"Cannot open http://a.test:1/: " + std::string(kRestrictedPort)}},
       {"the blank page itself is no failure",
        {Started("about:blank"), Committed("about:blank", "about:blank"), Finished()},
        {"Opening page about:blank...", "Done"}, {}, 1},
@@ -94,7 +99,14 @@ std::vector<LoadCase> Cases() {
        {"Opening page http://a.test:8080/x...", "Redirecting to about:blank...", "Done"}, {}, 1},
       {"the end of the page's process ends the load",
        {Started(kA), ProcessEnded(), Finished()},
-       {"Opening page " + kA + "...", "The page stopped working. Press Refresh."}, {}, 2},
+       {"Opening page " + kA + "...", "The page stopped working. Press Refresh."}, {}, 2,
+       {"The page stopped working. Press Refresh."}},
+      {"what the page was kept from while loading is said with the load's end",
+       {Started(kA), Remark("Blocked."), Committed(kA), Finished()},
+       {"Opening page " + kA + "...", "Blocked.", "Done. Blocked."}, {}, 1, {"Done. Blocked."}},
+      {"what the page was kept from afterwards is said at once",
+       {Started(kA), Committed(kA), Finished(), Remark("Blocked.")},
+       {"Opening page " + kA + "...", "Done", "Blocked."}, {}, 1, {"Blocked."}},
   };
 }
 
@@ -113,7 +125,10 @@ TEST(LoadState, EachLoadEndsInOneTruthfulState) {
     state.ErrorPageDue.connect(
         [&](const std::string& uri, const std::string& reason) { error_pages.push_back(uri + ": " + reason); });
     state.ProgressEnd.connect([&] { ++progress_ends; });
+    std::vector<std::string> notices;
+    state.Notice.connect([&](const std::string& text) { notices.push_back(text); });
     for (const Step& step : row.steps) step(state);
+    EXPECT_EQ(notices, row.notices);
     EXPECT_EQ(statuses, row.statuses);
     EXPECT_EQ(error_pages, row.error_pages);
     EXPECT_EQ(progress_ends, row.progress_ends);

@@ -5,6 +5,7 @@
 #include <webkit2/webkit2.h>
 
 #include <string>
+#include <vector>
 
 #include "support/engine_fixture.h"
 #include "support/loopback_server.h"
@@ -20,8 +21,66 @@ class ReadingTest : public test::EngineFixture {
     return webkit_settings_get_enable_caret_browsing(webkit_web_view_get_settings(EngineView(w)));
   }
 
-  test::LoopbackServer server{{{"/plain", "<html><head><title>Plain</title></head><body><p>No links here.</p></body></html>"}}};
+  // The object of `role` among an accessible object's descendants; null when there is none.
+  static AtkObject* FindRole(AtkObject* object, AtkRole role) {
+    if (atk_object_get_role(object) == role) return object;
+    AtkObject* found = nullptr;
+    for (int i = 0; i < atk_object_get_n_accessible_children(object) && !found; ++i) {
+      AtkObject* child = atk_object_ref_accessible_child(object, i);
+      if (!child) continue;
+      found = FindRole(child, role);
+      g_object_unref(child);  // the window's objects hold their children
+    }
+    return found;
+  }
+
+  static AtkObject* PageObject(Form1& w) { return gtk_widget_get_accessible(GTK_WIDGET(EngineView(w))); }
+
+  static std::string NameOf(AtkObject* object) {
+    const char* name = atk_object_get_name(object);
+    return name ? name : "";
+  }
+
+  test::LoopbackServer server{{
+      {"/plain", "<html><head><title>Plain</title></head><body><p>No links here.</p></body></html>"},
+      {"/untitled", "<html><body><p>No title.</p></body></html>"},
+  }};
 };
+
+// A screen reader announces the page as the focus enters it, by its title, as a document it
+// can use, placed in its window: in the first window, whose page was made before it, and in
+// a new one.
+TEST_F(ReadingTest, ThePageIsADocumentNamedByItsTitleInItsWindow) {
+  Form1& first = OpenHome();
+  Form1& second = program.OpenBrowserWindow();
+  ASSERT_TRUE(Loaded(second, "kivo:home"));
+  for (Form1* w : {&first, &second}) {
+    Go(*w, server.Url("/plain"));
+    ASSERT_TRUE(Loaded(*w, server.Url("/plain")));
+    AtkObject* page = PageObject(*w);
+    EXPECT_EQ(atk_object_get_role(page), ATK_ROLE_DOCUMENT_FRAME);
+    EXPECT_TRUE(RunUntil([&] { return NameOf(page) == "Plain"; })) << NameOf(page);
+    AtkStateSet* states = atk_object_ref_state_set(page);
+    for (AtkStateType state : {ATK_STATE_ENABLED, ATK_STATE_SENSITIVE, ATK_STATE_FOCUSABLE, ATK_STATE_SHOWING}) {
+      EXPECT_TRUE(atk_state_set_contains_state(states, state)) << atk_state_type_get_name(state);
+    }
+    g_object_unref(states);
+    // Each step up from the page is its parent's child, up to the window.
+    AtkObject* step = page;
+    while (AtkObject* parent = atk_object_get_parent(step)) {
+      ASSERT_GE(atk_object_get_index_in_parent(step), 0) << atk_role_get_name(atk_object_get_role(step));
+      step = parent;
+      if (step == gtk_widget_get_accessible(GTK_WIDGET(w->gobj()))) break;
+    }
+    EXPECT_EQ(step, gtk_widget_get_accessible(GTK_WIDGET(w->gobj())));
+
+    ASSERT_TRUE(RunScript(*w, "document.title = 'Renamed'"));
+    EXPECT_TRUE(RunUntil([&] { return NameOf(page) == "Renamed"; })) << NameOf(page);
+    Go(*w, server.Url("/untitled"));
+    ASSERT_TRUE(Loaded(*w, server.Url("/untitled")));
+    EXPECT_EQ(NameOf(page), server.Url("/untitled"));
+  }
+}
 
 TEST_F(ReadingTest, F7TurnsTheTextCursorInThePageOnAndOff) {
   Form1& w = OpenHome();
@@ -74,6 +133,63 @@ TEST_F(ReadingTest, TheWindowsStatusBarReadsWhyALoadFailed) {
   ASSERT_TRUE(ATK_IS_TEXT(bar));
   g_autofree char* text = atk_text_get_text(ATK_TEXT(bar), 0, -1);
   EXPECT_EQ(std::string(text), status);
+}
+
+// A screen reader reads the status bar only when asked: how a load ended is announced as it
+// ends, unless its page came, which is announced as it takes the focus.
+TEST_F(ReadingTest, AFailedLoadIsAnnouncedAndADoneOneIsNot) {
+  Form1& w = OpenHome();
+  AtkObject* notice = FindRole(gtk_widget_get_accessible(GTK_WIDGET(w.gobj())), ATK_ROLE_NOTIFICATION);
+  ASSERT_NE(notice, nullptr) << "no notification in the window";
+  std::vector<std::string> announced;
+  auto showing = [](AtkObject* object, const char* state, gboolean on, std::vector<std::string>* heard) {
+    if (on && g_strcmp0(state, "showing") == 0) heard->push_back(NameOf(object));
+  };
+  const gulong watch = g_signal_connect(notice, "state-change", G_CALLBACK(+showing), &announced);
+
+  Go(w, server.Url("/plain"));
+  ASSERT_TRUE(Loaded(w, server.Url("/plain")));
+  const std::string address = test::RefusingUrl();
+  Go(w, address);
+  const std::string status = "Cannot open " + address + ": the server refused the connection";
+  ASSERT_TRUE(Shows(w, address, status));
+  test::RunFor(300);
+  g_signal_handler_disconnect(notice, watch);
+  EXPECT_EQ(announced, std::vector<std::string>{status});
+}
+
+// GTK tells a screen reader twice that the address box has the focus, and a reader that hears
+// of a selection between the two says only the text: the text is selected before.
+TEST_F(ReadingTest, TheAddressBoxIsAnnouncedBeforeItsTextIsSelected) {
+  Form1& w = OpenHome();
+  AtkObject* field = gtk_widget_get_accessible(GTK_WIDGET(w.cboURL.get_entry()->gobj()));
+  // "f" for each report of the focus, "s" for each of a selection.
+  using Heard = std::string;
+  auto focused = [](AtkObject*, const char* state, gboolean on, Heard* heard) {
+    if (on && g_strcmp0(state, "focused") == 0) *heard += 'f';
+  };
+  auto selected = [](AtkObject*, Heard* heard) { *heard += 's'; };
+  const struct {
+    const char* name;
+    unsigned key;
+    Gdk::ModifierType modifiers;
+  } arrivals[] = {{"Ctrl+L", GDK_KEY_l, Gdk::CONTROL_MASK}, {"F6", GDK_KEY_F6, {}}, {"Tab from the page", GDK_KEY_Tab, {}}};
+  for (const auto& arrival : arrivals) {
+    SCOPED_TRACE(arrival.name);
+    ASSERT_TRUE(FocusPage(w));
+    w.cboURL.get_entry()->select_region(0, 0);  // from the arrival before
+    Heard heard;
+    const gulong focus_watch = g_signal_connect(field, "state-change", G_CALLBACK(+focused), &heard);
+    const gulong selection_watch = g_signal_connect(field, "text-selection-changed", G_CALLBACK(+selected), &heard);
+    test::PressKey(w, arrival.key, arrival.modifiers);
+    int start = -1, end = -1;
+    EXPECT_TRUE(RunUntil([&] { return w.cboURL.get_entry()->get_selection_bounds(start, end) && end == 9; }));
+    test::RunFor(100);
+    g_signal_handler_disconnect(field, focus_watch);
+    g_signal_handler_disconnect(field, selection_watch);
+    ASSERT_NE(heard.find('f'), std::string::npos) << heard;
+    EXPECT_EQ(heard.find('s', heard.find('f')), std::string::npos) << heard;
+  }
 }
 
 }  // namespace

@@ -73,6 +73,8 @@ class WebView {
   float Height() const { return std::max(height_, 0.0f); }
 
   sigc::signal<void(const std::string&)> StatusTextChange;
+  // Of the status texts, those a user who cannot see the status line should hear at once.
+  sigc::signal<void(const std::string&)> StatusNotice;
   sigc::signal<void(std::int32_t progress, std::int32_t progress_max)> ProgressChange;
   sigc::signal<void()> CloseAllowed;
   // The page went to full screen (true) or left it (false).

@@ -57,9 +57,13 @@ DownloadWindow::DownloadWindow(Gtk::Window* parent, const std::string& name, std
   Name.set_text(name);
   Amount.set_text("Starting...");
   Bar.set_pulse_step(0.1);
+  Bar.get_accessible()->set_name("Download progress");
   buttons_.set_layout(Gtk::BUTTONBOX_END);
   buttons_.set_spacing(6);
   for (Gtk::Button* button : {&OpenFolder, &Close, &Cancel}) buttons_.pack_start(*button);
+  // Beside the buttons it takes no room of its own.
+  buttons_.pack_start(Notice);
+  buttons_.set_child_secondary(Notice);
   for (Gtk::Widget* part : std::initializer_list<Gtk::Widget*>{&Name, &Bar, &Amount, &Pace, &buttons_}) {
     frame_.pack_start(*part, Gtk::PACK_SHRINK);
   }
@@ -153,6 +157,8 @@ void DownloadWindow::Ended(const std::string& title, const std::string& words) {
   Close.show();
   Close.grab_focus();
   present();
+  // Whether or not the window had the focus, the end is news.
+  Notice.Announce(title + ". " + Amount.get_text() + ". " + words);
 }
 
 void DownloadWindow::Cancel_Click() { cancel_(); }

@@ -15,6 +15,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/announcer.h"
+
 namespace kivo {
 
 // A size as people read it: "512 bytes", "1.5 KB", "12.3 MB".
@@ -49,6 +51,7 @@ class DownloadWindow : public Gtk::Window {
   Gtk::Button Cancel{"Cancel"};
   Gtk::Button OpenFolder{"Open Folder"};
   Gtk::Button Close{"Close"};
+  Announcer Notice;  // the end, said at once to a screen reader
 
  private:
   void ShowFigures();

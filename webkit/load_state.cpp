@@ -28,8 +28,12 @@ void LoadState::Say(const std::string& status) {
 }
 
 void LoadState::Remark(const std::string& status) {
-  if (end_status_ == "Done") end_status_ = "Done. " + status;
   Say(status);
+  if (end_status_ == "Done") {
+    end_status_ = "Done. " + status;
+  } else if (!end_status_) {
+    Notice.emit(status_);
+  }
 }
 
 // While a web process restarts the engine names no address; the last one known stays.
@@ -90,6 +94,7 @@ void LoadState::Finished(bool newer_load) {
   // The end of a load that a newer one has replaced says nothing about the newer one.
   if (newer_load) return;
   if (end_status_) Say(*end_status_);
+  if (end_status_ && *end_status_ != "Done") Notice.emit(status_);
   end_status_.reset();
   ProgressEnd.emit();
 }
@@ -104,7 +109,9 @@ void LoadState::Failed(const std::string& uri, const std::string& reason) {
 
 void LoadState::EndedWith(const std::string& status) {
   end_status_.reset();
-  if (!status.empty()) Say(status);
+  if (status.empty()) return;
+  Say(status);
+  Notice.emit(status_);
 }
 
 void LoadState::Stopping(bool loading, const std::string& status) {

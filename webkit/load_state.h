@@ -61,6 +61,9 @@ class LoadState {
   bool ProcessGone() const { return process_ended_; }
 
   sigc::signal<void()> Changed;
+  // News in the status line that cannot wait for the user to read it there: how a load
+  // ended, when not with its page, and what the page was kept from doing.
+  sigc::signal<void(const std::string&)> Notice;
   // The progress bar goes back to its start.
   sigc::signal<void()> ProgressEnd;
   // The built-in error page is due in the address's place.

@@ -37,6 +37,7 @@ WebKitView::WebKitView(WebEngine::State& engine, WebEngine::State::WarmView warm
       questions_(engine.prompter, [this] { return TopWindow(); }),
       finder_(view_, questions_, [this](const std::string& text) { SetStatus(text); }),
       focus_(*widget_),
+      accessible_(view_),
       page_dialogs_(engine.prompter, [this] { return TopWindow(); }) {
   ViewSignals::Connect(this);
   // Video calls need the camera and microphone, once the user has allowed them.
@@ -62,6 +63,7 @@ WebKitView::WebKitView(WebEngine::State& engine, WebEngine::State::WarmView warm
       },
       false);
   load_.Changed.connect([this] { StatusTextChange.emit(load_.Status()); });
+  load_.Notice.connect([this](const std::string& text) { StatusNotice.emit(text); });
   load_.ProgressEnd.connect([this] { ProgressChange.emit(-1, kProgressScale); });
   load_.ErrorPageDue.connect(sigc::mem_fun(*this, &WebKitView::ShowErrorPage));
   silence_.Silent.connect(sigc::mem_fun(*this, &WebKitView::ServerSilent));

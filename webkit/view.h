@@ -16,6 +16,7 @@
 #include "webkit/load_watch.h"
 #include "webkit/page_commands.h"
 #include "webkit/page_dialogs.h"
+#include "webkit/page_accessible.h"
 #include "webkit/page_focus.h"
 #include "webkit/policy.h"
 #include "webkit/questions.h"
@@ -162,6 +163,7 @@ class WebKitView : public WebView, public sigc::trackable {
   Questions questions_;
   Finder finder_;
   PageFocus focus_;
+  PageAccessible accessible_;
   PageDialogs page_dialogs_;
   LoadState load_;
   std::string page_;           // the address of the page shown, as it committed
