@@ -8,6 +8,7 @@
 #include <gtkmm/window.h>
 
 #include <map>
+#include <memory>
 
 namespace kivo {
 
@@ -69,6 +70,16 @@ void MakeFixedDialog(Gtk::Window& window) {
   window.signal_realize().connect([&window] {
     window.get_window()->set_functions(Gdk::FUNC_MOVE | Gdk::FUNC_CLOSE);
     window.get_window()->set_decorations(Gdk::DECOR_BORDER | Gdk::DECOR_TITLE | Gdk::DECOR_MENU);
+  });
+  // Some window managers give a window kept out of the taskbar no focus as it opens, and a
+  // keyboard user could not reach it. Opened for the user's click or key, it asks for the
+  // focus once it is on screen, as of that moment: by then the user may have gone on to
+  // another window, which keeps it.
+  auto opened_at = std::make_shared<guint32>(GDK_CURRENT_TIME);
+  window.signal_show().connect([opened_at] { *opened_at = gtk_get_current_event_time(); });
+  window.signal_map_event().connect([&window, opened_at](GdkEventAny*) {
+    if (*opened_at != GDK_CURRENT_TIME) window.get_window()->focus(*opened_at);
+    return false;
   });
 }
 

@@ -9,6 +9,9 @@
 
 #include "support/engine_fixture.h"
 #include "support/loopback_server.h"
+#include "colours/colour_dialog.h"
+#include "favourites/favourites_dialog.h"
+#include "support/x_keys.h"
 
 namespace kivo {
 namespace {
@@ -156,6 +159,28 @@ TEST_F(ReadingTest, AFailedLoadIsAnnouncedAndADoneOneIsNot) {
   test::RunFor(300);
   g_signal_handler_disconnect(notice, watch);
   EXPECT_EQ(announced, std::vector<std::string>{status});
+}
+
+// The Colors and Favorites dialogs keep out of the taskbar, which some window managers take as
+// a reason to leave the focus where it was: opened from the keyboard, each has the keyboard.
+TEST_F(ReadingTest, ADialogOpenedFromTheKeyboardHasTheKeyboard) {
+  Form1& w = OpenHome();
+  const struct {
+    const char* name;
+    Gtk::Button& button;
+    std::function<Gtk::Window*()> dialog;
+  } rows[] = {
+      {"Color", w.Command7, [&]() -> Gtk::Window* { return program.ColourDialog(); }},
+      {"Favorites", w.Command11, [&]() -> Gtk::Window* { return program.FavouritesDialog(); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    w.present();
+    ASSERT_TRUE(RunUntil([&] { return w.is_active(); }));
+    row.button.grab_focus();
+    test::XKey(GDK_KEY_space);
+    EXPECT_TRUE(RunUntil([&] { return row.dialog() && row.dialog()->is_active(); }));
+  }
 }
 
 // GTK tells a screen reader twice that the address box has the focus, and a reader that hears
