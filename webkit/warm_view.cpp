@@ -1,0 +1,96 @@
+#include "webkit/warm_view.h"
+
+#include <glibmm/main.h>
+#include <gtkmm/window.h>
+
+#include <utility>
+
+#include "web/addresses.h"
+
+namespace kivo {
+
+WarmView::WarmView(WebKitWebContext* context, std::chrono::milliseconds lifetime)
+    : context_(context), lifetime_(lifetime) {}
+
+WarmView::~WarmView() {
+  lifetime_end_.disconnect();
+  LetGo();
+}
+
+void WarmView::Prepare(int width, int height) {
+  if (!waiting_) {
+    auto* view = WEBKIT_WEB_VIEW(g_object_ref_sink(webkit_web_view_new_with_context(context_)));
+    GtkWidget* hidden = nullptr;
+    if (width > 0 && height > 0) {
+      hidden = gtk_offscreen_window_new();
+      // Never on screen, it is no window of the user's: screen readers leave it out.
+      atk_object_set_role(gtk_widget_get_accessible(hidden), ATK_ROLE_REDUNDANT_OBJECT);
+      gtk_widget_set_size_request(GTK_WIDGET(view), width, height);
+      gtk_container_add(GTK_CONTAINER(hidden), GTK_WIDGET(view));
+      gtk_widget_show_all(hidden);
+    }
+    webkit_web_view_load_uri(view, kProductHomepage);
+    waiting_.reset(new Handover(view, hidden));
+  }
+  lifetime_end_.disconnect();
+  lifetime_end_ = Glib::signal_timeout().connect(
+      [this] {
+        LetGo();
+        return false;
+      },
+      static_cast<unsigned>(lifetime_.count()));
+}
+
+std::unique_ptr<WarmView::Handover> WarmView::Take() {
+  lifetime_end_.disconnect();
+  return std::move(waiting_);
+}
+
+void WarmView::LetGo() {
+  const std::unique_ptr<Handover> gone = std::move(waiting_);
+  if (!gone) return;
+  gtk_widget_destroy(GTK_WIDGET(gone->view()));
+  g_object_unref(gone->view());
+}
+
+WarmView::Handover::Handover(WebKitWebView* view, GtkWidget* hidden_window)
+    : view_(view), hidden_window_(hidden_window) {}
+
+WarmView::Handover::~Handover() {
+  place_realized_.disconnect();
+  if (hidden_window_) gtk_widget_destroy(hidden_window_);
+}
+
+// Until the view is in its place, the window sizes only the place, and the page keeps the
+// size it painted at.
+void WarmView::Handover::MoveInto(Gtk::Container& place) {
+  if (!hidden_window_) {
+    gtk_container_add(GTK_CONTAINER(place.gobj()), GTK_WIDGET(view_));
+    return;
+  }
+  place_realized_ = place.signal_realize().connect([this, &place] { ReparentStillRealized(place); }, true);
+}
+
+// Taken out of the hidden window and put in its place, the view would be unrealized: the
+// engine would drop the picture it painted, and paint again only when the page changed.
+// gtk_widget_reparent, deprecated, stays for that: it is GTK's one move that keeps a widget
+// realized, and only between realized parents, hence the move as the place is realized.
+void WarmView::Handover::ReparentStillRealized(Gtk::Container& place) {
+  place_realized_.disconnect();
+  GtkWidget* view = GTK_WIDGET(view_);
+  // The page's accessible object keeps the parent it was made with, the hidden window's: a
+  // screen reader walking up from the page would end at a window that is gone.
+  atk_object_set_parent(gtk_widget_get_accessible(view), gtk_widget_get_accessible(GTK_WIDGET(place.gobj())));
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gtk_widget_reparent(view, GTK_WIDGET(place.gobj()));
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  gtk_widget_set_size_request(view, -1, -1);
+  gtk_widget_destroy(std::exchange(hidden_window_, nullptr));
+  // The window gave the page the focus before the page was in it, and the page took it in
+  // the hidden window instead.
+  auto* window = dynamic_cast<Gtk::Window*>(place.get_toplevel());
+  Gtk::Widget* focus = window ? window->get_focus() : nullptr;
+  if (focus && focus->gobj() == view) gtk_widget_grab_focus(view);
+}
+
+}  // namespace kivo
