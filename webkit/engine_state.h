@@ -22,7 +22,7 @@ struct WebEngine::State {
   // Made before the context, whose network process may start with it.
   ProcessWatch processes;
   WebKitWebContext* context = nullptr;
-  WarmView warm{context, settings.warm_view_lifetime};
+  WarmView warm{context, settings.warm_view_lifetime};  // the next window's view, readied
   Downloads downloads;
   SiteDecisions sites{context};
   // Last, so that they go first: their views need the rest.

@@ -450,10 +450,16 @@ void WebKitView::Navigate(const std::string& address) {
     return;
   }
   UserGoesElsewhere();
-  // A warm view taken over with this very page loaded shows it already: loading it again
-  // would only blank it for a moment. It is told as shown once the caller is back.
+  // A warm view taken over with this very page shows it already, or soon: loading it again
+  // would blank it for a moment, or start its load over. Loaded, it is told as shown once the
+  // caller is back; still loading, its load goes on, what the engine told of it before this
+  // view listened told first.
   warm_load_.disconnect();
-  if (std::exchange(warm_, false) && *uri == load_.Location() && !webkit_web_view_is_loading(view_)) {
+  if (std::exchange(warm_, false) && *uri == load_.Location()) {
+    if (webkit_web_view_is_loading(view_)) {
+      for (WebKitLoadEvent news : warm_handover_->EarlierLoadNews()) ViewSignals::OnLoadChanged(view_, news, this);
+      return;
+    }
     warm_load_ = Glib::signal_idle().connect([this, address = *uri] {
       load_.ShownAlready(address);
       return false;

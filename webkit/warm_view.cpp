@@ -29,8 +29,9 @@ void WarmView::Prepare(int width, int height) {
       gtk_container_add(GTK_CONTAINER(hidden), GTK_WIDGET(view));
       gtk_widget_show_all(hidden);
     }
-    webkit_web_view_load_uri(view, kProductHomepage);
     waiting_.reset(new Handover(view, hidden));
+    g_signal_connect(view, "load-changed", G_CALLBACK(Handover::OnLoadChanged), waiting_.get());
+    webkit_web_view_load_uri(view, kProductHomepage);
   }
   lifetime_end_.disconnect();
   lifetime_end_ = Glib::signal_timeout().connect(
@@ -43,18 +44,25 @@ void WarmView::Prepare(int width, int height) {
 
 std::unique_ptr<WarmView::Handover> WarmView::Take() {
   lifetime_end_.disconnect();
+  // From now on its new owner hears the news itself.
+  if (waiting_) g_signal_handlers_disconnect_by_data(waiting_->view(), waiting_.get());
   return std::move(waiting_);
 }
 
 void WarmView::LetGo() {
   const std::unique_ptr<Handover> gone = std::move(waiting_);
   if (!gone) return;
+  g_signal_handlers_disconnect_by_data(gone->view(), gone.get());
   gtk_widget_destroy(GTK_WIDGET(gone->view()));
   g_object_unref(gone->view());
 }
 
 WarmView::Handover::Handover(WebKitWebView* view, GtkWidget* hidden_window)
     : view_(view), hidden_window_(hidden_window) {}
+
+void WarmView::Handover::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, Handover* self) {
+  self->load_news_.push_back(event);
+}
 
 WarmView::Handover::~Handover() {
   place_realized_.disconnect();

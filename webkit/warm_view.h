@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <memory>
+#include <vector>
 
 namespace kivo {
 
@@ -49,6 +50,9 @@ class WarmView::Handover {
   Handover& operator=(const Handover&) = delete;
 
   WebKitWebView* view() const { return view_; }
+  // The engine's news of the page's load that came while the view waited, before anyone
+  // took it over, in order.
+  const std::vector<WebKitLoadEvent>& EarlierLoadNews() const { return load_news_; }
   // Puts the view into `place`, its widget in the window: at once when it painted in no
   // hidden window, else as `place` is realized, with the picture it painted.
   void MoveInto(Gtk::Container& place);
@@ -57,9 +61,11 @@ class WarmView::Handover {
   friend class WarmView;
   Handover(WebKitWebView* view, GtkWidget* hidden_window);
   void ReparentStillRealized(Gtk::Container& place);
+  static void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, Handover* self);
 
   WebKitWebView* const view_;
   GtkWidget* hidden_window_;
+  std::vector<WebKitLoadEvent> load_news_;
   sigc::connection place_realized_;
 };
 
