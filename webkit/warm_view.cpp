@@ -69,29 +69,27 @@ WarmView::Handover::~Handover() {
   if (hidden_window_) gtk_widget_destroy(hidden_window_);
 }
 
-// Until the view is in its place, the window sizes only the place, and the page keeps the
-// size it painted at.
+// The page area is realized as it first shows, at the size the window opens at: the page,
+// laid out and painted at that size, moves in then, and is never laid out at the sizes the
+// window passes through on its way there.
 void WarmView::Handover::MoveInto(Gtk::Container& place) {
   if (!hidden_window_) {
     gtk_container_add(GTK_CONTAINER(place.gobj()), GTK_WIDGET(view_));
     return;
   }
-  place_realized_ = place.signal_realize().connect([this, &place] { ReparentStillRealized(place); }, true);
+  place_realized_ = place.signal_realize().connect([this, &place] { MoveOutOfHiding(place); }, true);
 }
 
-// Taken out of the hidden window and put in its place, the view would be unrealized: the
-// engine would drop the picture it painted, and paint again only when the page changed.
-// gtk_widget_reparent, deprecated, stays for that: it is GTK's one move that keeps a widget
-// realized, and only between realized parents, hence the move as the place is realized.
-void WarmView::Handover::ReparentStillRealized(Gtk::Container& place) {
+void WarmView::Handover::MoveOutOfHiding(Gtk::Container& place) {
   place_realized_.disconnect();
   GtkWidget* view = GTK_WIDGET(view_);
+  g_object_ref(view);
+  gtk_container_remove(GTK_CONTAINER(hidden_window_), view);
+  gtk_container_add(GTK_CONTAINER(place.gobj()), view);
+  g_object_unref(view);
   // The page's accessible object keeps the parent it was made with, the hidden window's: a
   // screen reader walking up from the page would end at a window that is gone.
   atk_object_set_parent(gtk_widget_get_accessible(view), gtk_widget_get_accessible(GTK_WIDGET(place.gobj())));
-  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-  gtk_widget_reparent(view, GTK_WIDGET(place.gobj()));
-  G_GNUC_END_IGNORE_DEPRECATIONS
   gtk_widget_set_size_request(view, -1, -1);
   gtk_widget_destroy(std::exchange(hidden_window_, nullptr));
   // The window gave the page the focus before the page was in it, and the page took it in

@@ -54,13 +54,13 @@ class WarmView::Handover {
   // took it over, in order.
   const std::vector<WebKitLoadEvent>& EarlierLoadNews() const { return load_news_; }
   // Puts the view into `place`, its widget in the window: at once when it painted in no
-  // hidden window, else as `place` is realized, with the picture it painted.
+  // hidden window, else as `place` is realized.
   void MoveInto(Gtk::Container& place);
 
  private:
   friend class WarmView;
   Handover(WebKitWebView* view, GtkWidget* hidden_window);
-  void ReparentStillRealized(Gtk::Container& place);
+  void MoveOutOfHiding(Gtk::Container& place);
   static void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, Handover* self);
 
   WebKitWebView* const view_;
