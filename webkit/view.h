@@ -141,8 +141,8 @@ class WebKitView : public WebView, public sigc::trackable {
 
   WebEngine::State& engine_;
   WebKitWebView* view_;
-  // The view came warm from the engine, its page loaded out of sight, and no address has been
-  // asked of it yet; see Navigate.
+  // The view came warm from the engine, its page loaded or loading out of sight, and no
+  // address has been asked of it yet; see Navigate.
   bool warm_;
   sigc::connection warm_load_;
   std::unique_ptr<WarmView::Handover> warm_handover_;  // how a warm view comes out of hiding
