@@ -83,10 +83,14 @@ void WarmView::Handover::MoveInto(Gtk::Container& place) {
 void WarmView::Handover::MoveOutOfHiding(Gtk::Container& place) {
   place_realized_.disconnect();
   GtkWidget* view = GTK_WIDGET(view_);
-  g_object_ref(view);
-  gtk_container_remove(GTK_CONTAINER(hidden_window_), view);
-  gtk_container_add(GTK_CONTAINER(place.gobj()), view);
-  g_object_unref(view);
+  // Moved realized, the view keeps the picture it painted, and the window shows it as soon as
+  // it maps. gtk_widget_reparent, deprecated, stays for that: it is GTK's one move that keeps
+  // a widget realized, and only between realized parents, hence the move as the place is
+  // realized. Taken out and put in, the view is unrealized and paints again; its engine then
+  // keeps some 12 MiB more once another view has come and gone.
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gtk_widget_reparent(view, GTK_WIDGET(place.gobj()));
+  G_GNUC_END_IGNORE_DEPRECATIONS
   // The page's accessible object keeps the parent it was made with, the hidden window's: a
   // screen reader walking up from the page would end at a window that is gone.
   atk_object_set_parent(gtk_widget_get_accessible(view), gtk_widget_get_accessible(GTK_WIDGET(place.gobj())));
