@@ -109,7 +109,7 @@ std::string MiddleOf(Gtk::Widget& widget) {
 
 // The parent watches the screen: the homepage settles in the primary window, and the parent
 // takes its picture or compares it with the one it took. Then a window is opened by each
-// road a user takes to New, from the keyboard, from the File menu and with the mouse (the
+// road a user takes to New, Ctrl+N, Tab and Enter, the File menu and the mouse (the
 // pointer left on New last, where the window that opens would find it), each from a primary
 // window showing a blank page, so that only the new window's homepage matches the picture.
 void OnScreen(Program& program, Form1& primary, bool reference) {
@@ -136,6 +136,12 @@ void OnScreen(Program& program, Form1& primary, bool reference) {
     RunUntil([&] { return program.OpenBrowserWindows() == 1; });
   };
 
+  // First, while nothing has had the pointer or the focus on New: the page has the focus.
+  open_by([&] {
+    primary.WebBrowser1->widget().grab_focus();
+    Pause(100);
+    AskParent("new-by-shortcut");
+  });
   open_by([&] {
     // The focus comes to New with Tab from the control before it, the status line.
     primary.Text1.grab_focus();

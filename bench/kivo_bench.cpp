@@ -168,6 +168,8 @@ std::vector<double> PerFurtherWindow(const std::vector<ChildRun>& runs) {
 // the moment the page area shows what a picture of the settled homepage shows; beside them
 // the bare window's start to its page on screen, taken the same way.
 constexpr int kRestMs = 250;  // how long the pointer or the focus rests on New before the press
+// How long Ctrl is down before N, as a typist's fingers press them.
+constexpr int kModifierLeadMs = 100;
 
 Area ReadArea(std::istringstream& in) {
   Area area;
@@ -220,6 +222,15 @@ ChildRun ScreenRun(Screen& screen, const Reference& home) {
       screen.MovePointer(x, y);
       Rest(50);
       screen.Click();
+    } else if (verb == "new-by-shortcut") {
+      PictureWatch opened(home.area, home.picture);
+      screen.HoldKey("Control_L", true);
+      Rest(kModifierLeadMs);
+      const std::int64_t pressed = Now();
+      screen.PressKey("n");
+      screen.HoldKey("Control_L", false);
+      const std::int64_t seen = opened.Seen(10000);
+      run.values.emplace(verb, seen < 0 ? -1 : seen - pressed);
     } else if (verb.rfind("new-by-", 0) == 0) {
       const bool keys = verb == "new-by-key";
       PictureWatch opened(home.area, home.picture);
@@ -272,12 +283,13 @@ void ScreenFigures(int runs) {
     const ChildRun app = ScreenRun(screen, home);
     const std::int64_t on_screen = app.Value("on-screen"), mapped = app.Value("mapped");
     add("map", on_screen < 0 || mapped < 0 ? -1 : std::max<std::int64_t>(0, on_screen - mapped));
-    for (const char* road : {"new-by-key", "new-by-menu", "new-by-mouse"}) add(road, app.Value(road));
+    for (const char* road : {"new-by-shortcut", "new-by-key", "new-by-menu", "new-by-mouse"}) add(road, app.Value(road));
     screen.MovePointer(whole.width - 1, whole.height - 1);
     add("bare", BareScreenRun(bare_page));
     if (g_getenv("KIVO_BENCH_VERBOSE")) {
-      std::fprintf(stderr, "run %d: map %.1f key %.1f menu %.1f mouse %.1f bare %.1f ms\n", i,
-                   Ms(on_screen - mapped), Ms(app.Value("new-by-key")), Ms(app.Value("new-by-menu")),
+      std::fprintf(stderr, "run %d: map %.1f ctrl+n %.1f key %.1f menu %.1f mouse %.1f bare %.1f ms\n", i,
+                   Ms(on_screen - mapped), Ms(app.Value("new-by-shortcut")), Ms(app.Value("new-by-key")),
+                   Ms(app.Value("new-by-menu")),
                    Ms(app.Value("new-by-mouse")), ms["bare"].empty() ? -1.0 : ms["bare"].back());
     }
   }
@@ -288,6 +300,8 @@ void ScreenFigures(int runs) {
       "<= 0.30x bare start-to-screen");
   Row("File>New to homepage on screen", Median(ms["new-by-menu"]), bare, "ms", "<= 0.50x bare start-to-screen");
   Row("Tab to New, Enter, to homepage on screen", Median(ms["new-by-key"]), bare, "ms",
+      "<= 0.50x bare start-to-screen");
+  Row("Ctrl+N (Ctrl 100 ms first) to homepage on screen", Median(ms["new-by-shortcut"]), bare, "ms",
       "<= 0.50x bare start-to-screen");
 }
 

@@ -105,9 +105,13 @@ void Screen::Click() {
 }
 
 void Screen::PressKey(const char* key_name) {
+  HoldKey(key_name, true);
+  HoldKey(key_name, false);
+}
+
+void Screen::HoldKey(const char* key_name, bool down) {
   const KeyCode key = XKeysymToKeycode(connection_->display, XStringToKeysym(key_name));
-  XTestFakeKeyEvent(connection_->display, key, True, CurrentTime);
-  XTestFakeKeyEvent(connection_->display, key, False, CurrentTime);
+  XTestFakeKeyEvent(connection_->display, key, down ? True : False, CurrentTime);
   XSync(connection_->display, False);
 }
 

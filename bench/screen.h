@@ -32,6 +32,8 @@ class Screen {
   void MovePointer(int x, int y);
   void Click();  // the first button, pressed and released where the pointer is
   void PressKey(const char* key_name);  // an X key name: "Return", "Tab"
+  // A key held down, as a modifier is before the key it goes with, and let go.
+  void HoldKey(const char* key_name, bool down);
 
  private:
   struct Connection;

@@ -161,8 +161,9 @@ Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
   }
   PlaceControls(client_, places);
   client_.put(StatusNotice, 0, 0);
-  // The pointer or the focus on New, or an open File menu, means a window may be wanted: its
-  // web view starts now, and the window comes up as quickly as the first one did.
+  // The pointer or the focus on New, an open File menu, or Ctrl going down (as it does a
+  // moment before the N of Ctrl+N) means a window may be wanted: its web view starts now, and
+  // the window comes up as quickly as the first one did.
   Command8.signal_enter_notify_event().connect([this](GdkEventCrossing*) {
     program_.WarmWebView();
     return false;
@@ -172,6 +173,12 @@ Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
     return false;
   });
   file_menu_.signal_show().connect([this] { program_.WarmWebView(); });
+  signal_key_press_event().connect(
+      [this](GdkEventKey* event) {
+        if (event->keyval == GDK_KEY_Control_L || event->keyval == GDK_KEY_Control_R) program_.WarmWebView();
+        return false;
+      },
+      false);
   WebBrowser1->SetWidth(kWebViewWidth);
   WebBrowser1->SetHeight(kWebViewHeight);
 

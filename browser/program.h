@@ -44,8 +44,8 @@ class Program {
   Form1& OpenPrimaryWindow();
   // Creates and shows a further browser window.
   Form1& OpenBrowserWindow();
-  // The user is about to open a browser window (the pointer is on New, the File menu is open):
-  // let its web view start early.
+  // The user may be about to open a browser window (the pointer is on New, the File menu is
+  // open, Ctrl is down): let its web view start early.
   void WarmWebView() const;
   // The last browser window is closing: downloads under way end with it once the user agrees.
   // Whether the window may close.

@@ -24,7 +24,7 @@ MaximisedFrameQuestion::MaximisedFrameQuestion(std::function<void(FrameSize)> to
   GdkDisplay* display = gdk_display_get_default();
   if (!GDK_IS_X11_DISPLAY(display)) {
     wait_ = Glib::signal_idle().connect([this] {
-      Tell({});
+      ReportOnce({});
       return false;
     });
     return;
@@ -47,7 +47,7 @@ MaximisedFrameQuestion::MaximisedFrameQuestion(std::function<void(FrameSize)> to
   answer_ = window_.signal_property_notify_event().connect(sigc::mem_fun(*this, &MaximisedFrameQuestion::Answered));
   wait_ = Glib::signal_timeout().connect(
       [this] {
-        Tell({});
+        ReportOnce({});
         return false;
       },
       kAnswerWait);
@@ -77,11 +77,11 @@ bool MaximisedFrameQuestion::Answered(GdkEventProperty* event) {
     frame = {static_cast<int>(sides[0] + sides[1]), static_cast<int>(sides[2] + sides[3])};
   }
   if (data) XFree(data);
-  Tell(frame);
+  ReportOnce(frame);
   return true;
 }
 
-void MaximisedFrameQuestion::Tell(FrameSize frame) {
+void MaximisedFrameQuestion::ReportOnce(FrameSize frame) {
   answer_.disconnect();
   wait_.disconnect();
   if (auto told = std::exchange(told_, nullptr)) told(frame);

@@ -26,7 +26,8 @@ class MaximisedFrameQuestion {
 
  private:
   bool Answered(GdkEventProperty* event);
-  void Tell(FrameSize frame);
+  // Stops waiting and hands `frame` to the caller, once.
+  void ReportOnce(FrameSize frame);
 
   std::function<void(FrameSize)> told_;
   // Never shown: the desktop foresees its frame from its properties.

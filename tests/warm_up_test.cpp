@@ -43,6 +43,9 @@ void TabToNew(Form1& w) {
   test::PressKey(w, GDK_KEY_Tab);
 }
 
+// Ctrl down in the page, the first key of Ctrl+N.
+void PressCtrl(Form1& w) { test::PressKey(w, GDK_KEY_Control_L); }
+
 struct Gesture {
   const char* name;
   void (*act)(Form1&);
@@ -52,6 +55,7 @@ constexpr Gesture kGestures[] = {
     {"PointerEntersNew", &PointAtNew},
     {"FileMenuOpens", &OpenFileMenu},
     {"FocusComesToNew", &TabToNew},
+    {"CtrlGoesDown", &PressCtrl},
 };
 
 class WarmUpTest : public testing::TestWithParam<Gesture> {

@@ -72,6 +72,34 @@ TEST_F(WarmViewTest, AskedAgainAWarmViewWaitsItsWholeLifetimeAgain) {
   first_lifetime.disconnect();
 }
 
+// A window that takes over the warm view while its page is still coming in lets that load run
+// on, not starting it over, and says "Done" as it ends: what the engine told of the load before
+// the window's view listened is not lost.
+TEST_F(WarmViewTest, AWindowTakingOverAViewStillLoadingLetsItsLoadEnd) {
+  engine.Warm(800, 600);
+  GtkWidget* hidden = WarmViewWindow();
+  ASSERT_NE(hidden, nullptr);
+  auto* warm = WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(hidden)));
+  // The window opens as the page commits, in the engine's own report of it, before the load
+  // has ended.
+  struct Watch {
+    Program& program;
+    Form1* window = nullptr;
+    int starts_after = 0;  // loads started once the window had the view
+  } watch{program};
+  const gulong handler = g_signal_connect(
+      warm, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, Watch* watch) {
+        if (event == WEBKIT_LOAD_COMMITTED && !watch->window) watch->window = &watch->program.OpenPrimaryWindow();
+        if (event == WEBKIT_LOAD_STARTED && watch->window) ++watch->starts_after;
+      }),
+      &watch);
+  ASSERT_TRUE(RunUntil([&] { return watch.window != nullptr; }, kLoadTimeout));
+  EXPECT_TRUE(Loaded(*watch.window, "kivo:home"));
+  EXPECT_EQ(watch.starts_after, 0) << "the page was loaded again";
+  g_signal_handler_disconnect(warm, handler);
+  watch.window->close();
+}
+
 TEST_F(WarmViewTest, AnEngineGoneBeforeItsWarmViewsTimeIsUpLeavesNothingBehind) {
   constexpr std::chrono::milliseconds kLifetime(100);
   {

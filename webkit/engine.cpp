@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <utility>
 
-#include "web/addresses.h"
 #include "webkit/engine_state.h"
 #include "webkit/pages.h"
 #include "webkit/view.h"
@@ -61,13 +60,6 @@ WebKitWebContext* NewContext(const EngineSettings& settings) {
   return context;
 }
 
-void Destroy(WebEngine::State::WarmView warm) {
-  if (!warm.view) return;
-  gtk_widget_destroy(GTK_WIDGET(warm.view));
-  g_object_unref(warm.view);
-  if (warm.window) gtk_widget_destroy(warm.window);
-}
-
 }  // namespace
 
 unsigned DefaultMemoryLimit() {
@@ -83,7 +75,6 @@ WebEngine::State::State(Prompter& prompter, const EngineSettings& settings)
       settings(settings),
       processes(WatchedLimits(settings), [this](pid_t network) { downloads.NetworkEnded(network); }),
       context(NewContext(settings)),
-      warm_view_lifetime(settings.warm_view_lifetime),
       downloads(prompter, CacheFolder(settings)) {
   downloads.LookAtNetwork = [this] { processes.LookNow(); };
   webkit_web_context_set_sandbox_enabled(context, TRUE);
@@ -93,52 +84,24 @@ WebEngine::State::State(Prompter& prompter, const EngineSettings& settings)
 
 WebEngine::State::~State() {
   g_signal_handlers_disconnect_by_data(context, this);
-  Destroy(TakeWarmView());
   g_object_unref(context);
-}
-
-WebEngine::State::WarmView WebEngine::State::TakeWarmView() {
-  if (warm_view_timeout) g_source_remove(warm_view_timeout);
-  warm_view_timeout = 0;
-  return {std::exchange(warm_view, nullptr), std::exchange(warm_window, nullptr)};
 }
 
 WebEngine::WebEngine(Prompter& prompter, EngineSettings settings)
     : state_(std::make_unique<State>(prompter, settings)) {}
 WebEngine::~WebEngine() = default;
 
-void WebEngine::Warm(int width, int height) {
-  if (!state_->warm_view) {
-    state_->warm_view = WEBKIT_WEB_VIEW(g_object_ref_sink(webkit_web_view_new_with_context(state_->context)));
-    if (width > 0 && height > 0) {
-      state_->warm_window = gtk_offscreen_window_new();
-      // Never on screen, it is no window of the user's: screen readers leave it out.
-      atk_object_set_role(gtk_widget_get_accessible(state_->warm_window), ATK_ROLE_REDUNDANT_OBJECT);
-      gtk_widget_set_size_request(GTK_WIDGET(state_->warm_view), width, height);
-      gtk_container_add(GTK_CONTAINER(state_->warm_window), GTK_WIDGET(state_->warm_view));
-      gtk_widget_show_all(state_->warm_window);
-    }
-    webkit_web_view_load_uri(state_->warm_view, kProductHomepage);
-  }
-  // Asked again, the view waits its whole lifetime again: the user still means to open a window.
-  if (state_->warm_view_timeout) g_source_remove(state_->warm_view_timeout);
-  state_->warm_view_timeout = g_timeout_add(
-      static_cast<guint>(state_->warm_view_lifetime.count()),
-      [](gpointer state) -> gboolean {
-        auto* engine = static_cast<State*>(state);
-        engine->warm_view_timeout = 0;  // GLib removes the source as this returns
-        Destroy(engine->TakeWarmView());
-        return G_SOURCE_REMOVE;
-      },
-      state_.get());
-}
+void WebEngine::Warm(int width, int height) { state_->warm.Prepare(width, height); }
 
 bool WebEngine::DownloadsRunning() const { return state_->downloads.AnyRunning(); }
 
 void WebEngine::CancelDownloads() { state_->downloads.CancelAll(); }
 
 std::unique_ptr<WebView> WebEngine::MakeView() {
-  return std::make_unique<WebKitView>(*state_, state_->TakeWarmView());
+  std::unique_ptr<WarmView::Handover> warm = state_->warm.Take();
+  WebKitWebView* view = warm ? warm->view()
+                             : WEBKIT_WEB_VIEW(g_object_ref_sink(webkit_web_view_new_with_context(state_->context)));
+  return std::make_unique<WebKitView>(*state_, view, std::move(warm));
 }
 
 }  // namespace kivo

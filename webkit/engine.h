@@ -54,13 +54,9 @@ class WebEngine {
   WebEngine(const WebEngine&) = delete;
   WebEngine& operator=(const WebEngine&) = delete;
 
-  // Starts a web process and loads the built-in home page out of sight, so the next browser
-  // window finds it ready: the next view made is this very view, its page loaded. Given the
-  // size (in pixels) the view will have in that window, the view lays out and paints the
-  // page once at that size in a hidden window, so the window shows it as soon as it maps.
-  // Asked again while a warm view waits, the view waits its whole lifetime again; one no view
-  // takes over within its lifetime is let go, with its process, so an idle program holds no
-  // process it does not use.
+  // Readies the next browser window's view out of sight, its home page loaded and, given the
+  // size in pixels the view will have in that window, painted at that size: the next view
+  // made is that one, if it comes within the warm view's lifetime. See WarmView.
   void Warm(int width = 0, int height = 0);
 
   bool DownloadsRunning() const;

@@ -27,12 +27,11 @@ constexpr std::chrono::seconds kNetworkAftermath{10};
 
 }  // namespace
 
-WebKitView::WebKitView(WebEngine::State& engine, WebEngine::State::WarmView warm)
+WebKitView::WebKitView(WebEngine::State& engine, WebKitWebView* view, std::unique_ptr<WarmView::Handover> warm)
     : engine_(engine),
-      view_(warm.view ? warm.view
-                      : WEBKIT_WEB_VIEW(g_object_ref_sink(webkit_web_view_new_with_context(engine.context)))),
-      warm_(warm.view != nullptr),
-      warm_window_(warm.window),
+      view_(view),
+      warm_(warm != nullptr),
+      warm_handover_(std::move(warm)),
       widget_(Glib::wrap(GTK_WIDGET(view_))),
       questions_(engine.prompter, [this] { return TopWindow(); }),
       finder_(view_, questions_, [this](const std::string& text) { SetStatus(text); }),
@@ -48,8 +47,8 @@ WebKitView::WebKitView(WebEngine::State& engine, WebEngine::State::WarmView warm
   webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
   if (warm_) load_.LocationChanged(TextOf(webkit_web_view_get_uri(view_)));
   area_.set_visible_window(false);
-  if (warm_window_) {
-    moving_in_ = area_.signal_realize().connect(sigc::mem_fun(*this, &WebKitView::MoveIn), true);
+  if (warm_handover_) {
+    warm_handover_->MoveInto(area_);
   } else {
     area_.add(*widget_);
   }
@@ -87,9 +86,7 @@ WebKitView::WebKitView(WebEngine::State& engine, WebEngine::State::WarmView warm
 
 std::unique_ptr<WebKitView> WebKitView::RelatedTo(WebEngine::State& engine, WebKitWebView* opener) {
   auto* related = WEBKIT_WEB_VIEW(g_object_ref_sink(webkit_web_view_new_with_related_view(opener)));
-  auto view = std::make_unique<WebKitView>(engine, WebEngine::State::WarmView{related, nullptr});
-  view->warm_ = false;  // its page is the opener's to load
-  return view;
+  return std::make_unique<WebKitView>(engine, related);  // its page is the opener's to load
 }
 
 WebKitView::~WebKitView() {
@@ -101,35 +98,11 @@ WebKitView::~WebKitView() {
   handed_back_tab_.disconnect();
   focus_moves_.disconnect();
   warm_load_.disconnect();
-  moving_in_.disconnect();
   leaving_.disconnect();
   ending_page_.disconnect();
   g_signal_handlers_disconnect_by_data(view_, this);
   gtk_widget_destroy(GTK_WIDGET(view_));
   g_object_unref(view_);
-  if (warm_window_) gtk_widget_destroy(warm_window_);
-}
-
-// The warm view drew its page in a hidden window and moves into this one still realized, so
-// the window shows that picture as soon as it maps. Taken out and put back, the view would be
-// unrealized: the engine would drop the picture, and paint again only when the page changed.
-// GTK keeps a widget realized only in a move between realized parents, hence the move as the
-// view's place here is realized. Until then the window sizes only the place, and the page
-// keeps the size it drew at.
-void WebKitView::MoveIn() {
-  moving_in_.disconnect();
-  // The page's accessible object keeps the parent it was made with, the hidden window's: a
-  // screen reader walking up from the page would end at a window that is gone.
-  atk_object_set_parent(gtk_widget_get_accessible(GTK_WIDGET(view_)), gtk_widget_get_accessible(GTK_WIDGET(area_.gobj())));
-  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-  gtk_widget_reparent(GTK_WIDGET(view_), GTK_WIDGET(area_.gobj()));
-  G_GNUC_END_IGNORE_DEPRECATIONS
-  widget_->set_size_request(-1, -1);
-  gtk_widget_destroy(std::exchange(warm_window_, nullptr));
-  // The window gave the page the focus before the page was in it, and the page took it in
-  // the hidden window instead.
-  Gtk::Window* window = TopWindow();
-  if (window && window->get_focus() == widget_) widget_->grab_focus();
 }
 
 void WebKitView::ToggleCaretBrowsing() {
@@ -479,10 +452,16 @@ void WebKitView::Navigate(const std::string& address) {
     return;
   }
   UserGoesElsewhere();
-  // A warm view taken over with this very page loaded shows it already: loading it again
-  // would only blank it for a moment. It is told as shown once the caller is back.
+  // A warm view taken over with this very page shows it already, or soon: loading it again
+  // would blank it for a moment, or start its load over. Loaded, it is told as shown once the
+  // caller is back; still loading, its load goes on, what the engine told of it before this
+  // view listened told first.
   warm_load_.disconnect();
-  if (std::exchange(warm_, false) && *uri == load_.Location() && !webkit_web_view_is_loading(view_)) {
+  if (std::exchange(warm_, false) && *uri == load_.Location()) {
+    if (webkit_web_view_is_loading(view_)) {
+      for (WebKitLoadEvent news : warm_handover_->EarlierLoadNews()) ViewSignals::OnLoadChanged(view_, news, this);
+      return;
+    }
     warm_load_ = Glib::signal_idle().connect([this, address = *uri] {
       load_.ShownAlready(address);
       return false;

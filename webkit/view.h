@@ -20,6 +20,7 @@
 #include "webkit/page_focus.h"
 #include "webkit/policy.h"
 #include "webkit/questions.h"
+#include "webkit/warm_view.h"
 
 namespace kivo {
 
@@ -49,8 +50,9 @@ class WebKitView : public WebView, public sigc::trackable {
   // The scale of the progress the view reports.
   static constexpr std::int32_t kProgressScale = 10000;
 
-  // `warm`, when given, is the engine's warm view, which this one takes over with its page.
-  WebKitView(WebEngine::State& engine, WebEngine::State::WarmView warm);
+  // A view on the engine's `view`, which it owns from now on; `warm`, when given, is the
+  // warm view's hand-over, `view` being the warm view with its page.
+  WebKitView(WebEngine::State& engine, WebKitWebView* view, std::unique_ptr<WarmView::Handover> warm = nullptr);
   ~WebKitView() override;
   // A view for the window the page of `opener` asks for, related to it as the engine needs
   // for the two pages to talk.
@@ -80,7 +82,6 @@ class WebKitView : public WebView, public sigc::trackable {
  private:
   friend struct ViewSignals;
 
-  void MoveIn();
   bool TabComing(GdkEventKey* event);
   void FocusMoving(Gtk::Widget* focus);
   bool UserActed();
@@ -141,12 +142,11 @@ class WebKitView : public WebView, public sigc::trackable {
 
   WebEngine::State& engine_;
   WebKitWebView* view_;
-  // The view came warm from the engine, its page loaded out of sight, and no address has been
-  // asked of it yet; see Navigate.
+  // The view came warm from the engine, its page loaded or loading out of sight, and no
+  // address has been asked of it yet; see Navigate.
   bool warm_;
   sigc::connection warm_load_;
-  GtkWidget* warm_window_;  // the hidden window the warm view drew in, until it moves in
-  sigc::connection moving_in_;
+  std::unique_ptr<WarmView::Handover> warm_handover_;  // how a warm view comes out of hiding
   // The Tab the page was last given, until the focus leaves it.
   struct KeyPress {
     guint32 time;
