@@ -135,7 +135,6 @@ Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
   Text1.set_editable(false);
   Text1.get_style_context()->add_class("kivo-small");
   cboURL.get_style_context()->add_class("kivo-small");
-  cboURL.get_entry()->get_style_context()->add_class("kivo-ready-selected");
   cboURL.get_entry()->set_text(kDefaultAddressText);
   ProgressBar1.get_style_context()->add_class("kivo-small");
 
@@ -209,11 +208,6 @@ Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
       },
       false);
   cboURL.get_entry()->signal_grab_focus().connect(sigc::mem_fun(*this, &Form1::cboURL_GrabFocus), false);
-  cboURL.get_entry()->signal_changed().connect(sigc::mem_fun(*this, &Form1::cboURL_Change));
-  cboURL.get_entry()->signal_focus_out_event().connect([this](GdkEventFocus*) {
-    cboURL_Change();
-    return false;
-  });
   signal_key_press_event().connect(
       [this](GdkEventKey* event) {
         if (RunMenuShortcut(*event)) return true;
@@ -426,23 +420,19 @@ void Form1::WebBrowser1_StatusTextChange(const std::string& text) {
   Text1.set_tooltip_text(width > area.width ? text : "");
 }
 
-// The keyboard coming to the address box finds its whole text selected, whatever the
-// desktop's select-on-focus setting says, so that what is typed next replaces it; a click puts
-// the caret where it is. The text is selected while the keyboard is elsewhere: GTK tells
-// screen readers of the focus twice, and a reader that hears of a selection or a caret move
-// in between says only the text, not the box it is in.
+// The keyboard coming to the address box selects its whole text, whatever the desktop's
+// select-on-focus setting says, so that what is typed next replaces it; a click puts the caret
+// where it is. The text is selected before the box takes the focus: GTK tells screen readers
+// of the focus twice, and a selection in between makes a reader say only the text, not the
+// box it is in.
 void Form1::cboURL_GrabFocus() {
   Gtk::Entry& field = *cboURL.get_entry();
   g_signal_stop_emission_by_name(field.gobj(), "grab-focus");
   GdkEvent* current = gtk_get_current_event();
   const bool click = current && current->type == GDK_BUTTON_PRESS;
   if (current) gdk_event_free(current);
-  if (!click) field.select_region(0, -1);  // already so, unless the box had the keyboard
+  if (!click) field.select_region(0, -1);
   gtk_entry_grab_focus_without_selecting(field.gobj());
-}
-
-void Form1::cboURL_Change() {
-  if (!cboURL.get_entry()->has_focus()) cboURL.get_entry()->select_region(0, -1);
 }
 
 void Form1::WebBrowser1_StatusNotice(const std::string& text) { StatusNotice.Announce(text); }

@@ -105,7 +105,6 @@ class Form1 : public Form, public ColourTarget, public FavouritesTarget {
   void Command11_Click();  // Favorites
   void cboURL_KeyDown(int key_code, int shift);
   void cboURL_GrabFocus();
-  void cboURL_Change();
   void WebBrowser1_StatusTextChange(const std::string& text);
   void WebBrowser1_StatusNotice(const std::string& text);
   void WebBrowser1_ProgressChange(std::int32_t progress, std::int32_t progress_max);

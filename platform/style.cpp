@@ -23,9 +23,6 @@ label.kivo-small { font-size: 8pt; }
 entry.kivo-small { min-height: 0; padding-top: 0; padding-bottom: 0; }
 combobox.kivo-small entry, combobox.kivo-small button { min-height: 0; padding-top: 0; padding-bottom: 0; }
 progressbar.kivo-small trough, progressbar.kivo-small progress { min-height: 13px; }
-/* A field that keeps its text selected for the keyboard's return shows the selection only
-   while it has the keyboard. */
-entry.kivo-ready-selected:not(:focus) selection { background: none; color: inherit; }
 )css";
 
 }  // namespace

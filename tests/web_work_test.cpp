@@ -198,7 +198,7 @@ TEST_F(WebWorkTest, StopEndsTheLoad) {
 }
 
 // A load the user started is cancelled by something other than Stop or another load (here the
-// page left behind, which the engine lets stop it): it is tried once more, then named as failed.
+// page left behind, which the engine lets stop it): it is tried twice more, then named as failed.
 TEST_F(WebWorkTest, AUserLoadCancelledBehindTheUsersBackIsTriedAgainThenSaidToHaveFailed) {
   Form1& w = OpenHome();
   Go(w, server.Url("/stopper"));
@@ -206,9 +206,27 @@ TEST_F(WebWorkTest, AUserLoadCancelledBehindTheUsersBackIsTriedAgainThenSaidToHa
   Go(w, server.Url("/slow"));
   const std::string failed = "Cannot open " + server.Url("/slow") + ": the load was cancelled";
   EXPECT_TRUE(Shows(w, server.Url("/slow"), failed));
-  EXPECT_EQ(server.Requests("GET", "/slow"), 2);
+  EXPECT_EQ(server.Requests("GET", "/slow"), 3);
   test::RunFor(300);
   EXPECT_EQ(w.Text1.get_text(), failed);
+}
+
+// The user's last command stayed within its page (Back to a part of it): a load the page then
+// starts and stops itself is the page's own, and nothing of the user's is run again.
+TEST_F(WebWorkTest, APagesOwnLoadItStopsIsNotTakenForTheUsers) {
+  Form1& w = OpenHome();
+  Go(w, server.Url("/links"));
+  ASSERT_TRUE(Loaded(w, server.Url("/links")));
+  Go(w, server.Url("/links#part"));
+  ASSERT_TRUE(Loaded(w, server.Url("/links#part")));
+  w.Command1.clicked();
+  ASSERT_TRUE(Loaded(w, server.Url("/links")));
+  ASSERT_TRUE(RunScript(w, "location = '/slow'; setTimeout(() => window.stop(), 300)"));
+  ASSERT_TRUE(RunUntil([&] { return server.Requests("GET", "/slow") == 1; }, kLoadTimeout));
+  test::RunFor(1500);
+  EXPECT_EQ(w.AddressText(), server.Url("/links"));
+  EXPECT_EQ(server.Requests("GET", "/slow"), 1);
+  EXPECT_EQ(w.Text1.get_text().find("Cannot open"), std::string::npos) << w.Text1.get_text();
 }
 
 TEST_F(WebWorkTest, RefreshAsksBeforeSendingAFormAgain) {

@@ -31,13 +31,16 @@ PageWindow::PageWindow(PageWindows& owner, std::unique_ptr<WebKitView> view) : o
   set_icon_list(ProgramIcons());
   address_.set_editable(false);
   address_.get_accessible()->set_name("Address");
-  frame_.pack_start(address_, Gtk::PACK_SHRINK);
+  top_.pack_start(address_, Gtk::PACK_EXPAND_WIDGET);
+  top_.pack_start(notice_, Gtk::PACK_SHRINK);
+  frame_.pack_start(top_, Gtk::PACK_SHRINK);
   frame_.pack_start(view_->area(), Gtk::PACK_EXPAND_WIDGET);
   add(frame_);
   frame_.show_all();
   set_default_size(kDefaultWidth, kDefaultHeight);
   set_position(Gtk::WIN_POS_CENTER);
   view_->StatusTextChange.connect([this](const std::string&) { WebView_TitleChange(); });
+  view_->StatusNotice.connect(sigc::mem_fun(notice_, &Announcer::Announce));
   view_->CloseAllowed.connect([this] { owner_.Close(*this); });
   signal_delete_event().connect(sigc::mem_fun(*this, &PageWindow::Form_QueryUnload), false);
   g_signal_connect(EngineView(), "ready-to-show", G_CALLBACK(OnReadyToShow), this);

@@ -12,6 +12,8 @@
 #include <set>
 #include <string>
 
+#include "platform/announcer.h"
+
 namespace kivo {
 
 class PageWindows;
@@ -45,7 +47,9 @@ class PageWindow : public Gtk::Window {
   PageWindows& owner_;
   const std::unique_ptr<WebKitView> view_;
   Gtk::Box frame_{Gtk::ORIENTATION_VERTICAL};
+  Gtk::Box top_;
   Gtk::Entry address_;  // the page's real address, read-only
+  Announcer notice_;    // how a load ended, said at once to a screen reader; beside the address, it takes no room
 };
 
 // The page windows of the program, each from the moment a page asks for it until it closes.

@@ -4,6 +4,7 @@ namespace kivo {
 
 void SiteDecisions::AllowCertificate(GTlsCertificate* certificate, const std::string& host) {
   webkit_web_context_allow_tls_certificate_for_host(context_, certificate, host.c_str());
+  certificates_allowed_.insert(host);
 }
 
 std::optional<bool> SiteDecisions::Permission(const std::string& site, const std::string& asked) const {

@@ -22,6 +22,7 @@ class SiteDecisions {
   void RefuseCertificate(const std::string& host) { certificates_refused_.insert(host); }
   // The engine remembers it, for this host only, and opens the host's pages with it.
   void AllowCertificate(GTlsCertificate* certificate, const std::string& host);
+  bool CertificateAllowed(const std::string& host) const { return certificates_allowed_.contains(host); }
 
   // What the user answered when `site` asked to `asked`; nothing if it was never answered.
   std::optional<bool> Permission(const std::string& site, const std::string& asked) const;
@@ -29,7 +30,7 @@ class SiteDecisions {
 
  private:
   WebKitWebContext* context_;
-  std::set<std::string> certificates_refused_;
+  std::set<std::string> certificates_refused_, certificates_allowed_;
   std::map<std::pair<std::string, std::string>, bool> permissions_;
 };
 

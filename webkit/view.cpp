@@ -24,6 +24,8 @@ bool PathExists(const std::string& path) { return Glib::file_test(path, Glib::FI
 // after it a load may still fail for it.
 constexpr unsigned kNetworkSettles = 200;
 constexpr std::chrono::seconds kNetworkAftermath{10};
+// How often a load the engine cancels by itself is tried again.
+constexpr int kCancelRetries = 2;
 
 }  // namespace
 
@@ -175,7 +177,6 @@ void WebKitView::LoadStarted(const std::string& uri) {
   engine_.processes.LookNow();  // the network process this load goes through is known
   instead_ = nullptr;
   load_committed_ = false;
-  if (user_load_) user_load_started_ = true;
   load_.Started(uri);
   if (loading_for_ != 0) return;
   if (g_strcmp0(g_uri_peek_scheme(navigating_.c_str()), "data") == 0 && navigating_ != window_asked_) {
@@ -242,7 +243,9 @@ void WebKitView::EngineFailedLoad(const std::string& uri, const std::string& rea
   if (!engines_words) return LoadFailed(uri, reason);
   network_check_.disconnect();
   network_check_ = Glib::signal_timeout().connect(
-      [this, uri, reason] {
+      [this, uri, reason, turn = load_turns_] {
+        // A load started since, or the user's going elsewhere, makes the failure old news.
+        if (turn != load_turns_) return false;
         engine_.processes.LookNow();
         if (engine_.processes.NetworkEndedSince(load_started_at_)) {
           LoadFailed(uri, kNetworkStopped);
@@ -257,13 +260,14 @@ void WebKitView::EngineFailedLoad(const std::string& uri, const std::string& rea
       kNetworkSettles);
 }
 
-// A load the user started that nothing of ours cancelled (Stop and the next load let go of it
-// first, and a load that replaces another starts after the other's end) was cancelled in the
-// engine: now and then a site's untrusted certificate ends so, without a word of why. It is
-// tried once more, and if cancelled again the user is told.
+// The address the user asked for, which nothing of ours cancelled (Stop and the next load let
+// go of it first), was cancelled in the engine: now and then, once in some dozens of loads, a
+// site's untrusted certificate ends so, without a word of why. It is tried again, twice, and
+// if cancelled each time the user is told. A load of another address cancelled is another's:
+// the page's own, or one the user left.
 void WebKitView::LoadCancelled(const std::string& uri) {
-  if (!user_load_ || !user_load_started_) return;
-  if (std::exchange(retried_, true)) return LoadFailed(uri, "the load was cancelled");
+  if (!user_load_ || uri.empty() || uri != user_address_) return;
+  if (++cancels_ > kCancelRetries) return LoadFailed(uri, "the load was cancelled");
   // Not from inside the engine's report of the load's end.
   Glib::signal_idle().connect_once(sigc::bind(sigc::mem_fun(*this, &WebKitView::RestartUserLoad), load_turns_));
 }
@@ -272,7 +276,6 @@ void WebKitView::LoadCancelled(const std::string& uri) {
 void WebKitView::RestartUserLoad(std::uint64_t turn) {
   if (turn != load_turns_ || !user_load_) return;
   commanded_load_ = true;
-  user_load_started_ = false;
   auto load = user_load_;  // the engine may report the load's end, which lets go of it, at once
   load();
 }
@@ -386,8 +389,10 @@ void WebKitView::RunUserCommand(void (*load)(WebKitWebView*)) {
 
 // The load is kept until its page is in: the page being left may hold its process up and have
 // to be ended first; see EndPageForUser.
-void WebKitView::StartUserLoad(std::function<void()> load) {
+void WebKitView::StartUserLoad(std::function<void()> load, const std::string& address) {
   retried_ = false;
+  cancels_ = 0;
+  user_address_ = address;
   user_load_ = std::move(load);
   RestartUserLoad(load_turns_);
 }
@@ -470,7 +475,7 @@ void WebKitView::Navigate(const std::string& address) {
   }
   focus_.UserLoadStarted();
   ExpectAnswer(Unanswered::EndsPageLeft);
-  StartUserLoad([this, uri = *uri] { webkit_web_view_load_uri(view_, uri.c_str()); });
+  StartUserLoad([this, uri = *uri] { webkit_web_view_load_uri(view_, uri.c_str()); }, *uri);
 }
 
 void WebKitView::GoBack() {
@@ -574,25 +579,40 @@ void WebKitView::AskAboutCertificate(const std::string& uri, GTlsCertificate* ce
   const std::string problem = "certificate of " + host + " cannot be trusted: " + CertificateReason(errors);
   const std::string reason = "the " + problem;
   std::shared_ptr<GTlsCertificate> held(G_TLS_CERTIFICATE(g_object_ref(certificate)), g_object_unref);
+  const std::string ended = "Cannot open " + uri + ": " + reason;
+  // The engine now and then tries the site again by itself while its question is open: the
+  // question still decides.
+  if (host == certificate_asked_) return load_.EndedWith(ended);
+  // The engine's network process may hear of a certificate the user allowed only after the
+  // load that followed the answer has reached the site: that load is tried again, once.
+  if (engine_.sites.CertificateAllowed(host) && !std::exchange(certificate_retried_, true)) {
+    Glib::signal_idle().connect_once(sigc::bind(sigc::mem_fun(*this, &WebKitView::LoadSite), uri));
+    return;
+  }
   const bool asking =
       !engine_.sites.CertificateRefused(host) &&
       questions_.AskFor(
           loading_for_, "The " + problem + ". Someone may be pretending to be this site. Open it anyway?",
           MessageIcon::Warning, [this, uri, host, reason, held](Answer answer) {
+            certificate_asked_.clear();
             if (answer != Answer::Yes) {
               engine_.sites.RefuseCertificate(host);
               load_.Failed(uri, reason);
               return;
             }
             engine_.sites.AllowCertificate(held.get(), host);
-            webkit_web_view_load_uri(view_, uri.c_str());
+            certificate_retried_ = false;
+            LoadSite(uri);
           });
   if (asking) {
-    load_.EndedWith("Cannot open " + uri + ": " + reason);
+    certificate_asked_ = host;
+    load_.EndedWith(ended);
   } else {
     load_.Failed(uri, reason);
   }
 }
+
+void WebKitView::LoadSite(const std::string& uri) { webkit_web_view_load_uri(view_, uri.c_str()); }
 
 // Asked once per site and kind while the program runs, and only while the page that asks is
 // the one shown; anything else is refused. The site is the page's own: the address the view

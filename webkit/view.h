@@ -116,7 +116,8 @@ class WebKitView : public WebView, public sigc::trackable {
   // The user takes the view elsewhere.
   void UserGoesElsewhere();
   void RunUserCommand(void (*load)(WebKitWebView*));
-  void StartUserLoad(std::function<void()> load);
+  // `address`, when the load names one, is the address asked for.
+  void StartUserLoad(std::function<void()> load, const std::string& address = {});
   void Reload();
   void EndPageForUser();
   // The page's process must answer the user's Stop or load in a while; see EndPageForUser.
@@ -135,6 +136,8 @@ class WebKitView : public WebView, public sigc::trackable {
   // Hands an address the engine cannot open to the desktop's program for it, after asking.
   void OpenElsewhere(const std::string& uri, const std::string& scheme);
   void AskAboutCertificate(const std::string& uri, GTlsCertificate* certificate, GTlsCertificateFlags errors);
+  // The site the user allowed, after the answer.
+  void LoadSite(const std::string& uri);
   void AskPermission(WebKitPermissionRequest* request);
   // The engine's widget for the new page's window, or null where none may open.
   GtkWidget* OpenPageWindow(const NavigationRequest& request);
@@ -186,7 +189,10 @@ class WebKitView : public WebView, public sigc::trackable {
   std::chrono::steady_clock::time_point load_started_at_{};
   sigc::connection network_check_;  // a failure in the engine's words waits for its cause
   bool retried_ = false;            // the user's load was tried once more
-  bool user_load_started_ = false;  // the engine has started the user's pending load
+  int cancels_ = 0;                 // ... and how often the engine cancelled it
+  std::string certificate_asked_;    // the site whose certificate the user is asked about
+  bool certificate_retried_ = false;  // a load after the user allowed one was tried again
+  std::string user_address_;        // the address the user's pending load asked for, if it named one
   bool load_committed_ = false;      // the load under way has its page in
   bool ran_away_ = false;  // the page was stopped going from address to address by itself
   std::string window_asked_;  // the address of the last navigation the window asked for
