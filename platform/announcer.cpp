@@ -24,7 +24,6 @@ Announcer::~Announcer() { hiding_.disconnect(); }
 void Announcer::Announce(const std::string& text) {
   hiding_.disconnect();
   hide();
-  get_accessible()->set_role(Atk::ROLE_NOTIFICATION);
   get_accessible()->set_name(text);
   show();
   hiding_ = Glib::signal_timeout().connect(

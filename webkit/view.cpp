@@ -251,7 +251,7 @@ void WebKitView::EngineFailedLoad(const std::string& uri, const std::string& rea
           LoadFailed(uri, kNetworkStopped);
         } else if (user_load_ && !std::exchange(retried_, true) &&
                    engine_.processes.NetworkEndedSince(std::chrono::steady_clock::now() - kNetworkAftermath)) {
-          RestartUserLoad(load_turns_);
+          RunUserLoad(load_turns_);
         } else {
           LoadFailed(uri, reason);
         }
@@ -269,11 +269,12 @@ void WebKitView::LoadCancelled(const std::string& uri) {
   if (!user_load_ || uri.empty() || uri != user_address_) return;
   if (++cancels_ > kCancelRetries) return LoadFailed(uri, "the load was cancelled");
   // Not from inside the engine's report of the load's end.
-  Glib::signal_idle().connect_once(sigc::bind(sigc::mem_fun(*this, &WebKitView::RestartUserLoad), load_turns_));
+  Glib::signal_idle().connect_once(sigc::bind(sigc::mem_fun(*this, &WebKitView::RunUserLoad), load_turns_));
 }
 
-// The user's pending load starts again, unless the user has gone elsewhere since `turn`.
-void WebKitView::RestartUserLoad(std::uint64_t turn) {
+// The user's pending load starts, or starts again, unless the user has gone elsewhere since
+// `turn`.
+void WebKitView::RunUserLoad(std::uint64_t turn) {
   if (turn != load_turns_ || !user_load_) return;
   commanded_load_ = true;
   auto load = user_load_;  // the engine may report the load's end, which lets go of it, at once
@@ -303,7 +304,7 @@ void WebKitView::ProcessEnded(WebKitWebProcessTerminationReason reason) {
   const bool for_user = std::exchange(ended_for_user_, false) && reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API;
   // The user's load waited for the page that was ended: it goes on, and there is nothing to
   // say of the page left behind.
-  if (for_user && user_load_ && !closing_.connected()) return RestartUserLoad(load_turns_);
+  if (for_user && user_load_ && !closing_.connected()) return RunUserLoad(load_turns_);
   using End = LoadState::ProcessEnd;
   // The engine calls a process ended for its memory from outside a crash.
   const bool memory = engine_.processes.TakePageEndedForMemory() || reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT;
@@ -394,7 +395,7 @@ void WebKitView::StartUserLoad(std::function<void()> load, const std::string& ad
   cancels_ = 0;
   user_address_ = address;
   user_load_ = std::move(load);
-  RestartUserLoad(load_turns_);
+  RunUserLoad(load_turns_);
 }
 
 // A page whose script is busy for good, or goes on putting up dialog after dialog once the user

@@ -100,7 +100,7 @@ class WebKitView : public WebView, public sigc::trackable {
   // The engine let go of the main page's load, for a download or for a decision of ours.
   void LoadLetGo();
   void LoadCancelled(const std::string& uri);
-  void RestartUserLoad(std::uint64_t turn);
+  void RunUserLoad(std::uint64_t turn);
   void BecameDownload();
   void UserLoadEnded();
   void ProcessEnded(WebKitWebProcessTerminationReason reason);
