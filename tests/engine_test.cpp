@@ -78,9 +78,10 @@ TEST_F(EngineTest, BrowsesPagesAndFollowsTheLocation) {
       },
       kLoadTimeout))
       << w.Text1.get_text();
-  // Leaving the link empties the status line. The pointer goes off the page for the rest.
+  // Leaving the link, the status line says again how the load ended. The pointer goes off the
+  // page for the rest.
   pointer->warp(w.get_screen(), ox + x, oy);
-  EXPECT_TRUE(RunUntil([&] { return w.Text1.get_text() == ""; }, kLoadTimeout)) << w.Text1.get_text();
+  EXPECT_TRUE(RunUntil([&] { return w.Text1.get_text() == "Done"; }, kLoadTimeout)) << w.Text1.get_text();
   std::vector<std::string> statuses;
   sigc::connection watch = w.WebBrowser1->StatusTextChange.connect([&](const std::string& text) { statuses.push_back(text); });
   webkit_web_view_evaluate_javascript(EngineView(w), "document.getElementById('l').click()", -1, nullptr,

@@ -19,6 +19,9 @@ using Step = std::function<void(LoadState&)>;
 Step Navigating(std::string uri, bool form = false) {
   return [=](LoadState& s) { s.Navigating(uri, form); };
 }
+Step PointingAt(std::string uri) {
+  return [=](LoadState& s) { s.PointingAt(uri); };
+}
 Step Started(std::string uri) {
   return [=](LoadState& s) { s.Started(uri); };
 }
@@ -78,19 +81,30 @@ std::vector<LoadCase> Cases() {
        loop,
        [] {
          std::vector<std::string> said{"Opening page " + kA + "..."};
-         for (int i = 0; i < LoadState::kEngineRedirectLimit; ++i) said.push_back("Redirecting to " + kA + "...");
+         said.push_back("Redirecting to " + kA + "...");  // the same words again are no news
          said.push_back("Cannot open " + kA + ": " + kRedirectLoop);
          return said;
        }(),
        {kA + ": " + kRedirectLoop}, 0, {"Cannot open " + kA + ": " + kRedirectLoop}},
       {"a blank page for a port the engine keeps closed is a failure",
-       {Started("http://a.test:1/"), Committed("about:blank")},
+       {Navigating("http://a.test:1/"), Started("http://a.test:1/"), Committed("about:blank")},
        {"Opening page http://a.test:1/...", "Cannot open http://a.test:1/: " + std::string(kRestrictedPort)},
        {"http://a.test:1/: " + std::string(kRestrictedPort)}, 0, {"Cannot open http://a.test:1/: " + std::string(kRestrictedPort)}},
       {"back to the blank page the engine kept for such a port, with the address as its original",
        {Started("about:blank"), Committed("about:blank", "http://a.test:1/")},
        {"Opening page about:blank...", "Cannot open http://a.test:1/: " + std::string(kRestrictedPort)},
        {"http://a.test:1/: " + std::string(kRestrictedPort)}, 0, {"Cannot open http://a.test:1/: " + std::string(kRestrictedPort)}},
+      {"a link to the blank page from a page on a port is no failure, though the engine names the page left",
+       {Navigating("about:blank"), Started("http://a.test:8080/x"), Committed("about:blank", "about:blank"), Finished()},
+       {"Opening page about:blank...", "Done"}, {}, 1},
+      {"the link under the pointer is shown over the load's words, which come back after",
+       {Started(kA), Failed(kA, "refused"), PointingAt("http://b.test/"), PointingAt("")},
+       {"Opening page " + kA + "...", "Cannot open " + kA + ": refused", "http://b.test/",
+        "Cannot open " + kA + ": refused"},
+       {kA + ": refused"}, 0, {"Cannot open " + kA + ": refused"}},
+      {"words said while the pointer is on a link show once it leaves",
+       {PointingAt("http://b.test/"), Started(kA), Committed(kA), Finished(), PointingAt("")},
+       {"http://b.test/", "Done"}, {}, 1},
       {"the blank page itself is no failure",
        {Started("about:blank"), Committed("about:blank", "about:blank"), Finished()},
        {"Opening page about:blank...", "Done"}, {}, 1},

@@ -10,6 +10,7 @@
 
 #include "support/engine_fixture.h"
 #include "support/loopback_server.h"
+#include "support/x_keys.h"
 
 namespace kivo {
 namespace {
@@ -56,6 +57,7 @@ class WebWorkTest : public test::EngineFixture {
   }
 
   test::TempFolder downloads;
+  const std::string refusing = test::RefusingUrl();  // before the pages that link to it
   test::LoopbackServer server{{
       {"/links", "<html><body>links</body></html>"},
       {"/test.zip", Attachment("new bytes")},
@@ -72,7 +74,20 @@ class WebWorkTest : public test::EngineFixture {
       {"/clipboard", test::ButtonPage("navigator.clipboard.readText().then(() => document.title = 'read', "
                              "() => document.title = 'denied')")},
       {"/words", "<html><body><p>kiwi apple Kiwi</p><p>pear KIWI</p><input id='field'></body></html>"},
+      {"/to-blank", LinkPage("about:blank")},
+      {"/to-nowhere", LinkPage(refusing)},
   }};
+  // The same page from another origin: another port of the same host.
+  test::LoopbackServer other_port{{
+      {"/where", test::ButtonPage("navigator.geolocation.getCurrentPosition(() => document.title = 'located', "
+                         "e => document.title = 'refused ' + e.code)")},
+  }};
+
+  // A page whose top left corner, 400 x 200 pixels, is one link to `address`.
+  static std::string LinkPage(const std::string& address) {
+    return "<html><body style='margin:0'><a href='" + address +
+           "' style='display:block;width:400px;height:200px'>go</a></body></html>";
+  }
 };
 
 TEST_F(WebWorkTest, AnAttachmentReplacesAFileOnlyOnceTheUserAgreed) {
@@ -183,6 +198,42 @@ TEST_F(WebWorkTest, AnAddressOnAPortTheEngineKeepsClosedFails) {
   ASSERT_TRUE(Loaded(w, server.Url("/")));
   w.Command1.clicked();
   EXPECT_TRUE(Shows(w, address, "Cannot open " + address + ": the address uses a port that browsers keep closed for safety"));
+}
+
+// A page served from a port is left for a link to the blank page: the engine still names the
+// page being left as that load starts, and the blank page is no sign of a closed port.
+TEST_F(WebWorkTest, ALinkToTheBlankPageFromAPageOnAPortOpensIt) {
+  Form1& w = OpenHome();
+  Go(w, server.Url("/to-blank"));
+  ASSERT_TRUE(Loaded(w, server.Url("/to-blank")));
+  ASSERT_TRUE(FocusPage(w));
+  test::ClickAt(w.WebBrowser1->widget(), 100, 100);
+  EXPECT_TRUE(Loaded(w, "about:blank"));
+  EXPECT_NE(Title(w), "Cannot open the page");
+}
+
+// The status line names the link under the pointer and, once the pointer leaves it, says
+// again how the load ended: a failure stays said while its error page shows.
+TEST_F(WebWorkTest, TheLinkUnderThePointerLeavesTheLoadsWordsAlone) {
+  Form1& w = OpenHome();
+  Go(w, server.Url("/to-nowhere"));
+  ASSERT_TRUE(Loaded(w, server.Url("/to-nowhere")));
+  ASSERT_TRUE(FocusPage(w));
+  // Each change of what is under the pointer, heard after the view's own handler.
+  int targets = 0;
+  g_signal_connect(EngineView(w), "mouse-target-changed",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitHitTestResult*, guint, int* count) { ++*count; }), &targets);
+  test::XPointTo(w.WebBrowser1->widget(), 100, 100);
+  ASSERT_TRUE(Says(w, refusing));
+  test::XClick();
+  const std::string failed = "Cannot open " + refusing + ": the server refused the connection";
+  ASSERT_TRUE(RunUntil([&] { return Title(w) == "Cannot open the page"; }, kLoadTimeout)) << Title(w);
+  // The pointer is still over the link's place; off it, the failure is said again.
+  const int before = targets;
+  test::XPointTo(w.WebBrowser1->widget(), 600, 400);
+  ASSERT_TRUE(RunUntil([&] { return targets > before; }, kLoadTimeout));
+  EXPECT_TRUE(Shows(w, refusing, failed));
+  g_signal_handlers_disconnect_by_data(EngineView(w), &targets);
 }
 
 TEST_F(WebWorkTest, StopEndsTheLoad) {
@@ -303,6 +354,15 @@ TEST_F(WebWorkTest, APageAsksBeforeUsingWhatIsTheUsers) {
     ASSERT_TRUE(RunUntil([&] { return Title(w) == row.title; }, kLoadTimeout)) << Title(w);
     EXPECT_EQ(prompter.asked.size(), 1u);
   }
+  // An answer belongs to its origin: the same host on another port is asked again.
+  prompter.asked.clear();
+  prompter.answers = {Answer::No};
+  Go(w, other_port.Url("/where"));
+  ASSERT_TRUE(Loaded(w, other_port.Url("/where")));
+  test::ClickAt(w.WebBrowser1->widget(), 60, 60);
+  ASSERT_TRUE(RunUntil([&] { return Title(w) == "refused 1"; }, kLoadTimeout)) << Title(w);
+  EXPECT_EQ(prompter.asked.size(), 1u);
+
   prompter.asked.clear();
   Go(w, server.Url("/clipboard"));
   ASSERT_TRUE(Loaded(w, server.Url("/clipboard")));

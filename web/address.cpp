@@ -4,19 +4,14 @@
 #include <glibmm/uriutils.h>
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 
 #include "web/addresses.h"
+#include "web/schemes.h"
 
 namespace kivo {
 
 namespace {
-
-// Checked before anything else: "localhost:8080" must not be taken for a scheme.
-constexpr std::array<std::string_view, 22> kKnownSchemes{
-    "http:", "https:", "file:", "about:", "data:", "kivo:", "ftp:", "blob:", "mailto:", "view-source:", "ws:",
-    "wss:",  "tel:",   "sms:",  "callto:", "sip:", "xmpp:", "irc:", "ircs:", "news:", "magnet:", "webcal:"};
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() &&
@@ -47,8 +42,11 @@ std::optional<std::string> LoadableAddress(std::string_view text,
                                            const std::function<bool(const std::string&)>& file_exists) {
   const std::string_view address = Trim(text);
   if (address.empty()) return std::nullopt;
-  for (std::string_view scheme : kKnownSchemes) {
-    if (StartsWithNoCase(address, scheme)) return std::string(address);
+  // Checked before anything else: "localhost:8080" must not be taken for a scheme.
+  for (const Scheme& scheme : kSchemes) {
+    if (scheme.typed && StartsWithNoCase(address, scheme.name) && address.substr(scheme.name.size()).starts_with(':')) {
+      return std::string(address);
+    }
   }
   if (address.front() == '/' && file_exists(std::string(address))) {
     try {

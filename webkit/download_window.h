@@ -1,3 +1,4 @@
+// What a download's own window shows and offers while the file comes in and once it has ended.
 #pragma once
 
 #include <gtkmm/box.h>

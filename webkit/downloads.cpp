@@ -1,3 +1,4 @@
+// Where each download is written, when it counts as saved, and what becomes of its temporary file.
 #include "webkit/downloads.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// Where each download is written, when it counts as saved, and what becomes of its temporary file.
 #pragma once
 
 #include <sigc++/signal.h>

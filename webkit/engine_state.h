@@ -1,7 +1,6 @@
+// What the engine's parts share: the web context, the warm view, the downloads, site decisions, page windows.
 #pragma once
 
-// What the engine's parts share: the web context, the warm view, the downloads, the user's
-// decisions about sites and the windows pages opened.
 #include <webkit2/webkit2.h>
 
 #include "webkit/downloads.h"

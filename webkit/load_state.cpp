@@ -1,3 +1,4 @@
+// What the status line says of a load, and which address is which, as the engine reports them.
 #include "webkit/load_state.h"
 
 #include <glib.h>
@@ -21,71 +22,99 @@ bool HasPort(const std::string& uri) {
 
 }  // namespace
 
+template <typename Change>
+void LoadState::Tell(Change change) {
+  const std::string status = Status();
+  const std::string location = location_;
+  change();
+  if (Status() != status || location_ != location) Changed.emit();
+}
+
 // A status text is readable text of a sensible length, whatever bytes an address held.
+void LoadState::SetWords(const std::string& status) { words_ = Readable(status, kStatusLength); }
+
+// While a web process restarts the engine names no address; the last one known stays.
+void LoadState::SetLocation(const std::string& uri) {
+  if (!uri.empty()) location_ = uri;
+}
+
 void LoadState::Say(const std::string& status) {
-  status_ = Readable(status, kStatusLength);
-  Changed.emit();
+  Tell([&] { SetWords(status); });
 }
 
 void LoadState::Remark(const std::string& status) {
   Say(status);
-  if (end_status_ == "Done") {
-    end_status_ = "Done. " + status;
-  } else if (!end_status_) {
-    Notice.emit(status_);
+  if (end_ && end_->how == Ending::Done) {
+    end_ = End{Ending::Remarked, "Done. " + words_};
+  } else if (!end_) {
+    Notice.emit(words_);
   }
 }
 
-// While a web process restarts the engine names no address; the last one known stays.
+void LoadState::PointingAt(const std::string& uri) {
+  Tell([&] { link_ = Readable(uri, kStatusLength); });
+}
+
 void LoadState::LocationChanged(const std::string& uri) {
-  if (uri.empty() || uri == location_) return;
-  location_ = uri;
-  Changed.emit();
+  Tell([&] { SetLocation(uri); });
 }
 
 void LoadState::ShownAlready(const std::string& uri) {
-  location_ = uri;
-  end_status_.reset();
-  Say("Done");
+  end_.reset();
+  Tell([&] {
+    SetLocation(uri);
+    SetWords("Done");
+  });
   ProgressEnd.emit();
 }
 
-void LoadState::Navigating(const std::string& uri, bool sends_form) {
-  opening_ = uri;
-  opening_form_ = sends_form;
+void LoadState::Stayed() {
+  ProgressEnd.emit();
+  LocationChanged(page_shown_);
+}
+
+void LoadState::Navigating(const std::string& uri, bool sends_form, bool for_window) {
+  next_ = Next{uri, sends_form, for_window};
 }
 
 void LoadState::Started(const std::string& uri) {
   process_ended_ = false;
-  loading_ = uri;
+  page_in_ = false;
+  // When a link is followed, the engine still names the page being left as its load starts:
+  // the load is of the address its navigation asked for.
+  const Next next = std::exchange(next_, std::nullopt).value_or(Next{uri, false, false});
+  loading_ = next.uri;
+  loading_for_window_ = next.for_window;
+  loading_form_ = next.sends_form;
   if (!error_page_for_.empty() && error_page_for_ == uri) {
     // The error page keeps the reason in the status line.
     error_page_for_.clear();
-    loading_.clear();
     return;
   }
   error_page_for_.clear();
-  end_status_ = "Done";
+  end_ = End{Ending::Done, "Done"};
   redirects_ = 0;
-  // When a link is followed, the view still names the page being left as its load starts.
-  Say("Opening page " + (opening_.empty() ? uri : opening_) + "...");
-  opening_.clear();
+  Say("Opening page " + loading_ + "...");
 }
 
 void LoadState::Redirected(const std::string& uri) {
   ++redirects_;
+  next_.reset();  // the server's, not a navigation of its own
   Say("Redirecting to " + uri + "...");
 }
 
 void LoadState::Committed(const std::string& uri, const std::string& original) {
-  page_from_form_ = std::exchange(opening_form_, false);
+  page_in_ = true;
+  page_from_form_ = std::exchange(loading_form_, false);
+  page_shown_ = uri;
+  ++pages_shown_;
   // The engine shows a blank page, and reports no failure, for an address on a port it keeps
-  // closed; in the history it keeps the blank page, with the address as its original, which
-  // is all there is to go by when the user goes back to it. A site that sends the browser to
-  // a blank page does so by a redirect.
+  // closed (WebKitGTK 2.50); in the history it keeps the blank page, with the address as its
+  // original, which is all there is to go by when the user goes back to it. A site that
+  // sends the browser to a blank page does so by a redirect, and a link to the blank page
+  // itself asks for it.
   const std::string& asked = loading_ == kBlankPage && !original.empty() ? original : loading_;
   if (uri == kBlankPage && redirects_ == 0 && HasPort(asked)) Failed(asked, kRestrictedPort);
-  loading_.clear();
   // The address follows the page that came in, whatever was named before.
   LocationChanged(uri);
 }
@@ -93,9 +122,10 @@ void LoadState::Committed(const std::string& uri, const std::string& original) {
 void LoadState::Finished(bool newer_load) {
   // The end of a load that a newer one has replaced says nothing about the newer one.
   if (newer_load) return;
-  if (end_status_) Say(*end_status_);
-  if (end_status_ && *end_status_ != "Done") Notice.emit(status_);
-  end_status_.reset();
+  if (const std::optional<End> end = std::exchange(end_, std::nullopt)) {
+    Say(end->words);
+    if (end->how != Ending::Done) Notice.emit(words_);
+  }
   ProgressEnd.emit();
 }
 
@@ -108,19 +138,18 @@ void LoadState::Failed(const std::string& uri, const std::string& reason) {
 }
 
 void LoadState::EndedWith(const std::string& status) {
-  end_status_.reset();
+  end_.reset();
   if (status.empty()) return;
   Say(status);
-  Notice.emit(status_);
+  Notice.emit(words_);
 }
 
 void LoadState::Stopping(bool loading, const std::string& status) {
-  if (loading) end_status_ = status;
+  if (loading) end_ = End{Ending::Said, status};
 }
 
 void LoadState::Dropped(const std::string& status) {
   EndedWith(status);
-  loading_.clear();
   ProgressEnd.emit();
 }
 

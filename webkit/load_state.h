@@ -1,7 +1,10 @@
+// What the status line and the progress bar say of one view's loads, and every address it knows.
 #pragma once
 
 #include <sigc++/signal.h>
+#include <sigc++/trackable.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -11,31 +14,56 @@ namespace kivo {
 inline constexpr const char* kRedirectLoop = "the site sends the browser round in a circle";
 inline constexpr const char* kRestrictedPort = "the address uses a port that browsers keep closed for safety";
 
-// What the status line and the progress bar say about the loads of one view, and the address
-// of its page, fed the engine's events in the order it reports them. Every load ends in one
-// truthful state: "Done", "Stopped", the reason it failed, or the end of the page's process.
-// Each change of the status or the address is told once, through Changed.
-class LoadState {
+// The status line's words and the addresses of one view, fed the engine's events in the order
+// it reports them. Every load ends in one truthful state: "Done", "Stopped", the reason it
+// failed, or the end of the page's process. The link under the pointer is a message of its
+// own, shown over the load's words while the pointer is on it. Changed is told only when the
+// status line's text or the page's address changed.
+class LoadState : public sigc::trackable {
  public:
   // How many redirects the engine follows before it gives up on a load.
   static constexpr int kEngineRedirectLimit = 20;
 
-  // The status line's text and the page's address.
-  const std::string& Status() const { return status_; }
+  // The status line's text: the link under the pointer, else the load's words.
+  const std::string& Status() const { return link_.empty() ? words_ : link_; }
+  // The address the address box follows: the page's, moves within it included.
   const std::string& Location() const { return location_; }
-  // Any other news for the status line: a link under the pointer, a download, a question.
+  // The page shown, as it committed, and how many pages have come in: a decision asked of one
+  // page is not wanted of the next.
+  const std::string& PageShown() const { return page_shown_; }
+  std::uint64_t PagesShown() const { return pages_shown_; }
+  // The address of the load under way as its navigation asked for it; kept until the next
+  // load starts. The engine itself still names the page being left as a link's load starts.
+  const std::string& Loading() const { return loading_; }
+  // The load under way is one the window asked for, not the page.
+  bool LoadingForWindow() const { return loading_for_window_; }
+  // The load under way has its page in.
+  bool PageIn() const { return page_in_; }
+  // The address the user asked the pending load for, when it names one.
+  const std::string& UserAddress() const { return user_address_; }
+
+  // Any other news for the status line: a download, a question, a page kept from something.
   void Say(const std::string& status);
   // News of the page that the status line keeps: said now, and again at the end of the load
   // under way, after "Done".
   void Remark(const std::string& status);
+  // The pointer is over a link to `uri`, or over none when it is empty.
+  void PointingAt(const std::string& uri);
   // The engine names another address for the page (a new page, a move within it, a page the
   // user stayed on).
   void LocationChanged(const std::string& uri);
   // The page at `uri` is shown already, loaded before anyone asked for it.
   void ShownAlready(const std::string& uri);
+  // The user stayed on the page shown instead of leaving it: the load never starts, and the
+  // engine says nothing of its end, though it names the address it was asked for.
+  void Stayed();
+  // The user asks for a load of `address`, or of no address of its own (Back, Refresh).
+  void UserAsks(const std::string& address) { user_address_ = address; }
 
-  // A navigation is about to start: where it goes, and whether it sends a form.
-  void Navigating(const std::string& uri, bool sends_form);
+  // A navigation is about to start: where it goes, whether it sends a form, and whether the
+  // window asked for it.
+  void Navigating(const std::string& uri, bool sends_form, bool for_window = false);
+  // `uri` is what the engine names as the load starts.
   void Started(const std::string& uri);
   void Redirected(const std::string& uri);
   // `original`, when known, is the address first asked for the page that committed.
@@ -70,15 +98,43 @@ class LoadState {
   sigc::signal<void(const std::string& uri, const std::string& reason)> ErrorPageDue;
 
  private:
-  std::string status_;
+  // What the status line says as the load under way ends.
+  enum class Ending {
+    Done,      // "Done"
+    Remarked,  // "Done", and what the page was kept from meanwhile
+    Said,      // words of their own: "Stopped", and the like
+  };
+  struct End {
+    Ending how;
+    std::string words;
+  };
+  // A navigation about to start.
+  struct Next {
+    std::string uri;
+    bool sends_form;
+    bool for_window;
+  };
+  // Runs `change` and tells Changed if the status line's text or the address changed.
+  template <typename Change>
+  void Tell(Change change);
+  void SetWords(const std::string& status);
+  void SetLocation(const std::string& uri);
+
+  std::string words_;  // the load's words
+  std::string link_;   // the link under the pointer
   std::string location_;
+  std::string page_shown_;
+  std::uint64_t pages_shown_ = 0;
+  std::string user_address_;
   // What the status line says when the load under way ends; nothing when it already says it.
-  std::optional<std::string> end_status_;
-  std::string opening_;          // where the navigation about to start goes
-  bool opening_form_ = false;    // ... and whether it sends a form
+  std::optional<End> end_;
+  std::optional<Next> next_;
+  std::string loading_;
+  bool loading_for_window_ = false;
+  bool loading_form_ = false;
+  bool page_in_ = false;
   bool page_from_form_ = false;  // the page shown was the answer to a form
   std::string error_page_for_;   // the address whose error page is about to load
-  std::string loading_;          // the address of the load under way, until it commits
   int redirects_ = 0;            // in the load under way
   bool process_ended_ = false;
 };

@@ -1,3 +1,4 @@
+// When a load has waited too long on a silent server, and when a page's own loads run away with it.
 #include "webkit/load_watch.h"
 
 #include <glibmm/main.h>
@@ -25,7 +26,8 @@ void SilenceWatch::Wait(std::chrono::milliseconds time, bool last) {
 bool RunawayLoads::PageStarted(Clock::time_point now) {
   starts_.push_back(now);
   while (!starts_.empty() && now - starts_.front() > kWithin) starts_.pop_front();
-  return starts_.size() >= kMost;
+  if (starts_.size() >= kMost) ran_away_ = true;
+  return ran_away_;
 }
 
 }  // namespace kivo

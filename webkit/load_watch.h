@@ -1,3 +1,4 @@
+// When a load has waited too long on a silent server, and when a page's own loads run away with it.
 #pragma once
 
 #include <sigc++/connection.h>
@@ -43,11 +44,17 @@ class RunawayLoads {
 
   // A load the page started by itself; whether the page has now run away.
   bool PageStarted(Clock::time_point now);
+  // The page ran away and is to be stopped: it loads nothing more by itself until the user acts.
+  bool RanAway() const { return ran_away_; }
   // The user acted: what the page did before counts no more.
-  void UserActed() { starts_.clear(); }
+  void UserActed() {
+    starts_.clear();
+    ran_away_ = false;
+  }
 
  private:
   std::deque<Clock::time_point> starts_;
+  bool ran_away_ = false;
 };
 
 }  // namespace kivo

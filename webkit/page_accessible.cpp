@@ -1,3 +1,4 @@
+// What a screen reader hears of a page: its object's name, role, states and place in its window's tree.
 #include "webkit/page_accessible.h"
 
 #include <gtk/gtk.h>

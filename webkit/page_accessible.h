@@ -1,3 +1,4 @@
+// What a screen reader hears of a page: its object's name, role, states and place in its window's tree.
 #pragma once
 
 #include <webkit2/webkit2.h>

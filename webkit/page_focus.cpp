@@ -1,3 +1,4 @@
+// When the keyboard goes to the page after the user's load, and when it stays where the user put it.
 #include "webkit/page_focus.h"
 
 #include <gtk/gtk.h>

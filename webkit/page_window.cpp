@@ -1,3 +1,4 @@
+// How a window a page opened for the user's click shows its page and closes.
 #include "webkit/page_window.h"
 
 #include <gdkmm/display.h>

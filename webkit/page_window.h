@@ -1,3 +1,4 @@
+// How a window a page opened for the user's click shows its page and closes.
 #pragma once
 
 #include <gtkmm/box.h>

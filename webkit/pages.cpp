@@ -1,3 +1,4 @@
+// The built-in pages, and the words for loads that end without a page of their own.
 #include "webkit/pages.h"
 
 #include <glibmm/markup.h>

@@ -1,7 +1,6 @@
+// The built-in pages, and the words for loads that end without a page of their own.
 #pragma once
 
-// The built-in pages and the words the adaptor uses for loads that end without a page of
-// their own.
 #include <webkit2/webkit2.h>
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// What the engine may do with a navigation, a response, a new window, a permission and the context menu.
 #include "webkit/policy.h"
 
 #include <libsoup/soup.h>
@@ -6,15 +7,11 @@
 #include <array>
 #include <string_view>
 
+#include "web/schemes.h"
+
 namespace kivo {
 
 namespace {
-
-// Schemes the engine opens itself; any other goes to the desktop's program for it.
-constexpr std::array<std::string_view, 8> kEngineSchemes{"http", "https", "file", "about",
-                                                          "data", "blob",  "kivo", "javascript"};
-
-constexpr std::array<std::string_view, 4> kNewWindowSchemes{"http", "https", "kivo", "about"};
 
 constexpr std::array<WebKitContextMenuAction, 5> kNewWindowItems{
     WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW, WEBKIT_CONTEXT_MENU_ACTION_OPEN_IMAGE_IN_NEW_WINDOW,
@@ -50,14 +47,16 @@ std::string HostOf(const std::string& uri) {
 
 const char* ForeignScheme(const std::string& uri) {
   const char* scheme = g_uri_peek_scheme(uri.c_str());  // interned, lower case
-  if (!scheme || Holds(kEngineSchemes, scheme)) return nullptr;
-  return scheme;
+  if (!scheme) return nullptr;
+  const Scheme* known = SchemeNamed(scheme);
+  return known && known->engine ? nullptr : scheme;
 }
 
 bool NewWindowMayOpen(const std::string& uri) {
   if (uri.empty()) return true;
   const char* scheme = g_uri_peek_scheme(uri.c_str());
-  return scheme && Holds(kNewWindowSchemes, scheme);
+  const Scheme* known = scheme ? SchemeNamed(scheme) : nullptr;
+  return known && known->window;
 }
 
 // A main page's answer with an error status is the server's word on the address, never a

@@ -1,7 +1,6 @@
+// What the engine may do with a navigation, a response, a new window, a permission and the context menu.
 #pragma once
 
-// What a view lets the engine do with navigations, responses, new-window requests and the
-// page's context menu.
 #include <webkit2/webkit2.h>
 
 #include <string>

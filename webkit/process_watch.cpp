@@ -1,3 +1,4 @@
+// When the engine's helper processes are ended for their memory, and when the network process ended.
 #include "webkit/process_watch.h"
 
 #include <glib.h>

@@ -1,3 +1,4 @@
+// When the engine's helper processes are ended for their memory, and when the network process ended.
 #pragma once
 
 #include <sigc++/connection.h>

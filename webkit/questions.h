@@ -1,3 +1,4 @@
+// Which of the browser's questions may be put to the user, one at a time and one for each action.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// What the user decided about each origin while the program runs: certificates and permissions.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -10,23 +11,29 @@
 
 namespace kivo {
 
-// What the user decided about sites while the program runs, never stored: the hosts whose
-// untrusted certificate was refused or allowed, and what each site was let do (know the
-// location, show notifications...). A host or site counts as answered only when the user
-// answered.
+// The origin an address belongs to, as desktop browsers key what the user decided about a
+// site: scheme, host and port, the port left out where it is the scheme's own; empty for an
+// address with no host.
+std::string OriginOf(const std::string& uri);
+
+// What the user decided about sites while the program runs, never stored: the origins whose
+// untrusted certificate was refused or allowed, and what each origin was let do (know the
+// location, show notifications...). Each takes the address of a page of the origin. An
+// origin counts as answered only when the user answered.
 class SiteDecisions {
  public:
   explicit SiteDecisions(WebKitWebContext* context) : context_(context) {}
 
-  bool CertificateRefused(const std::string& host) const { return certificates_refused_.contains(host); }
-  void RefuseCertificate(const std::string& host) { certificates_refused_.insert(host); }
-  // The engine remembers it, for this host only, and opens the host's pages with it.
-  void AllowCertificate(GTlsCertificate* certificate, const std::string& host);
-  bool CertificateAllowed(const std::string& host) const { return certificates_allowed_.contains(host); }
+  bool CertificateRefused(const std::string& uri) const { return certificates_refused_.contains(OriginOf(uri)); }
+  void RefuseCertificate(const std::string& uri) { certificates_refused_.insert(OriginOf(uri)); }
+  // The engine remembers it for the address's host, and opens the host's pages with it.
+  void AllowCertificate(GTlsCertificate* certificate, const std::string& uri);
+  bool CertificateAllowed(const std::string& uri) const { return certificates_allowed_.contains(OriginOf(uri)); }
 
-  // What the user answered when `site` asked to `asked`; nothing if it was never answered.
-  std::optional<bool> Permission(const std::string& site, const std::string& asked) const;
-  void Answered(const std::string& site, const std::string& asked, bool allowed);
+  // What the user answered when the origin of `uri` asked to `asked`; nothing if it was never
+  // answered.
+  std::optional<bool> Permission(const std::string& uri, const std::string& asked) const;
+  void Answered(const std::string& uri, const std::string& asked, bool allowed);
 
  private:
   WebKitWebContext* context_;

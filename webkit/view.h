@@ -1,50 +1,34 @@
+// Which part of a web view hears each of the engine's signals about its page.
 #pragma once
 
 #include <gtkmm/eventbox.h>
+#include <sigc++/connection.h>
 #include <sigc++/trackable.h>
 #include <webkit2/webkit2.h>
 
-#include <algorithm>
-#include <chrono>
-#include <functional>
-#include <optional>
+#include <cstdint>
+#include <memory>
 #include <string>
 
 #include "web/web_view.h"
+#include "webkit/engine_signals.h"
 #include "webkit/engine_state.h"
 #include "webkit/load_state.h"
-#include "webkit/load_watch.h"
+#include "webkit/media_checks.h"
+#include "webkit/page_accessible.h"
+#include "webkit/page_answers.h"
 #include "webkit/page_commands.h"
 #include "webkit/page_dialogs.h"
-#include "webkit/page_accessible.h"
-#include "webkit/page_focus.h"
-#include "webkit/policy.h"
+#include "webkit/page_tab.h"
 #include "webkit/questions.h"
+#include "webkit/site_questions.h"
+#include "webkit/user_load.h"
 #include "webkit/warm_view.h"
 
 namespace kivo {
 
-struct ViewSignals;
-
-// A question to the page's process, to see that it answers.
-struct Ping {
-  WebKitView* view;
-  std::uint64_t number;
-  GCancellable* gone;  // cancelled as the view goes
-};
-
-// A media check under way: the decision it holds, and for which address.
-struct MediaCheck {
-  WebKitView* view;
-  WebKitPolicyDecision* decision;
-  std::string uri;
-  bool video;
-  std::uint64_t turn;   // the view's load turn when it was asked
-  GCancellable* gone;   // cancelled as the view goes
-};
-
-// A web view of the engine: owns its WebKitWebView and hands the engine's signals to the
-// parts that decide about them.
+// A web view of the engine: owns its WebKitWebView, carries out the window's commands and
+// hands each of the engine's signals to the one part that decides about it.
 class WebKitView : public WebView, public sigc::trackable {
  public:
   // The scale of the progress the view reports.
@@ -58,7 +42,7 @@ class WebKitView : public WebView, public sigc::trackable {
   // for the two pages to talk.
   static std::unique_ptr<WebKitView> RelatedTo(WebEngine::State& engine, WebKitWebView* opener);
 
-  Gtk::Widget& widget() override { return *widget_; }
+  Gtk::Widget& widget() override { return *Glib::wrap(GTK_WIDGET(view_)); }
   Gtk::Widget& area() override { return area_; }
   void Navigate(const std::string& address) override;
   void GoBack() override;
@@ -80,134 +64,44 @@ class WebKitView : public WebView, public sigc::trackable {
   bool PageDialogOpen() const { return page_dialogs_.Open(); }
 
  private:
-  friend struct ViewSignals;
-
-  bool TabComing(GdkEventKey* event);
-  void FocusMoving(Gtk::Widget* focus);
+  void ConnectEngineSignals();
   bool UserActed();
-  // The engine's news of the main page's load. Navigating says whether the navigation may go on.
-  bool Navigating(const NavigationRequest& request);
-  void LoadStarted(const std::string& uri);
-  void StopRunaway();
-  // The engine said something of the main page's load.
-  void LoadNews();
-  void ServerSilent();
-  void ServerGaveUp();
-  void PageCommitted(const std::string& uri, const std::string& original);
-  void LoadFailed(const std::string& uri, const std::string& reason);
-  // `engines_words`: the engine named no reason the browser knows.
-  void EngineFailedLoad(const std::string& uri, const std::string& reason, bool engines_words);
-  // The engine let go of the main page's load, for a download or for a decision of ours.
-  void LoadLetGo();
-  void LoadCancelled(const std::string& uri);
-  void RunUserLoad(std::uint64_t turn);
-  void BecameDownload();
-  void UserLoadEnded();
-  void ProcessEnded(WebKitWebProcessTerminationReason reason);
-  // The pointer is over a link to `uri`, or over no link.
-  void PointerOver(const char* uri);
-  void ShowPageDialog(WebKitScriptDialog* dialog);
-  // The page's own window.close().
-  void PageAsksToClose();
-  gboolean DecideResponse(WebKitResponsePolicyDecision* decision);
-  // Sound or video the engine plays in a player page, else it is saved.
-  void PlayIfPlayable(WebKitResponsePolicyDecision* decision);
-  void MediaChecked(const MediaCheck& check, bool playable);
   // The user takes the view elsewhere.
   void UserGoesElsewhere();
   void RunUserCommand(void (*load)(WebKitWebView*));
-  // `address`, when the load names one, is the address asked for.
-  void StartUserLoad(std::function<void()> load, const std::string& address = {});
   void Reload();
-  void EndPageForUser();
-  // The page's process must answer the user's Stop or load in a while; see EndPageForUser.
-  enum class Unanswered { EndsPageLeft, EndsAnyPage };
-  void ExpectAnswer(Unanswered end);
-  // Ends the page whose process left the ping unanswered, once its time is up and the engine
-  // finds the process unresponsive too: a page that is only slow, or busy in another process
-  // the engine moved to, is left alone.
-  void CheckAnswer();
-  void WaitForAnswer();
-  void PageAnswered(std::uint64_t ping) { answered_ = std::max(answered_, ping); }
-  void AllowClose();
-  Gtk::Window* TopWindow();
-  void SetStatus(const std::string& text);
-  void ShowErrorPage(const std::string& uri, const std::string& reason);
-  // Hands an address the engine cannot open to the desktop's program for it, after asking.
-  void OpenElsewhere(const std::string& uri, const std::string& scheme);
-  void AskAboutCertificate(const std::string& uri, GTlsCertificate* certificate, GTlsCertificateFlags errors);
-  // The site the user allowed, after the answer.
-  void LoadSite(const std::string& uri);
-  void AskPermission(WebKitPermissionRequest* request);
+  bool DecideNavigation(WebKitNavigationPolicyDecision* decision);
+  bool DecideResponse(WebKitResponsePolicyDecision* decision);
+  // The address is one the engine does not open itself; a link the user clicked goes to the
+  // desktop's program for it, a script's request nowhere.
+  bool LeftToOtherPrograms(const NavigationRequest& request);
   // The engine's widget for the new page's window, or null where none may open.
-  GtkWidget* OpenPageWindow(const NavigationRequest& request);
+  GtkWidget* OpenPageWindow(WebKitNavigationAction* action);
+  void ProcessEnded(WebKitWebProcessTerminationReason reason);
+  // The page's own window.close().
+  void PageAsksToClose();
+  void AllowClose();
+  void LeaveWindow();
   void DownloadStarted(Download& download);
+  Gtk::Window* TopWindow();
 
   WebEngine::State& engine_;
   WebKitWebView* view_;
-  // The view came warm from the engine, its page loaded or loading out of sight, and no
-  // address has been asked of it yet; see Navigate.
-  bool warm_;
-  sigc::connection warm_load_;
-  std::unique_ptr<WarmView::Handover> warm_handover_;  // how a warm view comes out of hiding
-  // The Tab the page was last given, until the focus leaves it.
-  struct KeyPress {
-    guint32 time;
-    guint keyval;
-    guint state;
-  };
-  std::optional<KeyPress> tab_;
-  sigc::connection handed_back_tab_;  // the window is about to get a Tab the page has acted on
-  sigc::connection focus_moves_;      // where the focus goes in the window the page is in
-  Gtk::Window* focus_watched_ = nullptr;
-  sigc::connection leaving_;  // the page leaves its place as the place leaves its window
-  Gtk::Widget* widget_ = nullptr;
   Gtk::EventBox area_;
+  std::unique_ptr<WarmView::Handover> warm_;  // how a warm view came out of hiding
   Questions questions_;
   Finder finder_;
-  PageFocus focus_;
   PageAccessible accessible_;
   PageDialogs page_dialogs_;
   LoadState load_;
-  std::string page_;           // the address of the page shown, as it committed
-  std::uint64_t pages_shown_ = 0;
-  bool over_link_ = false;
-  bool commanded_load_ = false;    // the next navigation is one the window asked for
-  std::uint64_t loading_for_ = 0;  // the user's action the load under way serves, or 0
-  sigc::connection closing_;       // the window waits for the page to let it go
-  // The user's pending load, kept until its page is in or it has failed: the page being left
-  // may hold its process up and have to be ended first.
-  std::function<void()> user_load_;
-  // What comes in place of a main page's load we let go (an error page, a player).
-  std::function<void()> instead_;
-  GCancellable* checks_ = g_cancellable_new();  // questions to the page that outlive no view
-  SilenceWatch silence_{engine_.settings.server_silence_notice, engine_.settings.server_silence_limit};
-  RunawayLoads runaway_;
-  // Main-page loads the engine started and the user's moves elsewhere: a decision made in an
-  // earlier turn is not wanted any more.
-  std::uint64_t load_turns_ = 0;
-  std::chrono::steady_clock::time_point load_started_at_{};
-  sigc::connection network_check_;  // a failure in the engine's words waits for its cause
-  bool retried_ = false;            // the user's load was tried once more
-  int cancels_ = 0;                 // ... and how often the engine cancelled it
-  std::string certificate_asked_;    // the site whose certificate the user is asked about
-  bool certificate_retried_ = false;  // a load after the user allowed one was tried again
-  std::string user_address_;        // the address the user's pending load asked for, if it named one
-  bool load_committed_ = false;      // the load under way has its page in
-  bool ran_away_ = false;  // the page was stopped going from address to address by itself
-  std::string window_asked_;  // the address of the last navigation the window asked for
-  std::string navigating_;    // ... and of the last navigation of any kind
-  std::uint64_t pings_ = 0, answered_ = 0;  // the pings sent and the last one answered
-  struct Awaited {
-    std::uint64_t ping;
-    Unanswered end;
-    std::uint64_t page;   // the page shown as it was sent
-    bool waited = false;  // its time is up
-  };
-  std::optional<Awaited> awaited_;
-  sigc::connection answer_wait_;
-  sigc::connection ending_page_;   // the page's process is about to be ended
-  bool ended_for_user_ = false;    // ... and has been, for the user's sake
+  UserLoad user_load_;
+  PageAnswers answers_;
+  SiteQuestions site_questions_;
+  MediaChecks media_;
+  PageTab tab_;
+  sigc::connection closing_;  // the window waits for the page to let it go
+  // Last, so that no signal of the engine's reaches the parts as they go.
+  EngineSignals signals_{view_};
 };
 
 }  // namespace kivo

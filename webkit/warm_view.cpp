@@ -66,6 +66,7 @@ void WarmView::Handover::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, Ha
 
 WarmView::Handover::~Handover() {
   place_realized_.disconnect();
+  shown_.disconnect();
   if (hidden_window_) gtk_widget_destroy(hidden_window_);
 }
 
@@ -98,6 +99,22 @@ void WarmView::Handover::MoveOutOfHiding(Gtk::Container& place) {
   auto* window = dynamic_cast<Gtk::Window*>(place.get_toplevel());
   Gtk::Widget* focus = window ? window->get_focus() : nullptr;
   if (focus && focus->gobj() == view) gtk_widget_grab_focus(view);
+}
+
+bool WarmView::Handover::Serves(const std::string& uri, const std::function<void(WebKitLoadEvent)>& replay,
+                                std::function<void()> shown) {
+  shown_.disconnect();
+  const char* page = webkit_web_view_get_uri(view_);
+  if (std::exchange(asked_, true) || !page || uri != page) return false;
+  if (webkit_web_view_is_loading(view_)) {
+    for (WebKitLoadEvent news : load_news_) replay(news);
+    return true;
+  }
+  shown_ = Glib::signal_idle().connect([shown = std::move(shown)] {
+    shown();
+    return false;
+  });
+  return true;
 }
 
 }  // namespace kivo

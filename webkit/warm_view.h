@@ -5,7 +5,9 @@
 #include <webkit2/webkit2.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace kivo {
@@ -56,6 +58,13 @@ class WarmView::Handover {
   // Puts the view into `place`, its widget in the window: at once when it painted in no
   // hidden window, else as `place` is realized.
   void MoveInto(Gtk::Container& place);
+  // Whether the first address asked of the view is its page's own, shown already or soon:
+  // loading it again would blank it for a moment, or start its load over. Still loading, its
+  // load goes on, and `replay` hears first what the engine told of that load before the
+  // window's view listened; loaded, `shown` is told once the caller is back. Any later address
+  // is the view's to load.
+  bool Serves(const std::string& uri, const std::function<void(WebKitLoadEvent)>& replay,
+              std::function<void()> shown);
 
  private:
   friend class WarmView;
@@ -67,6 +76,8 @@ class WarmView::Handover {
   GtkWidget* hidden_window_;
   std::vector<WebKitLoadEvent> load_news_;
   sigc::connection place_realized_;
+  bool asked_ = false;       // an address has been asked of the view
+  sigc::connection shown_;   // the page is about to be told as shown
 };
 
 }  // namespace kivo

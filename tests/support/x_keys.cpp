@@ -26,4 +26,26 @@ void XType(const std::string& text) {
   for (char c : text) XKey(static_cast<unsigned char>(c));
 }
 
+void XPointTo(Gtk::Widget& widget, int x, int y) {
+  Display* display = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+  int left = 0, top = 0;
+  widget.get_window()->get_origin(left, top);
+  // A widget without a window of its own lies at its allocation in its parent's.
+  if (!widget.get_has_window()) {
+    left += widget.get_allocation().get_x();
+    top += widget.get_allocation().get_y();
+  }
+  XTestFakeMotionEvent(display, -1, left + x, top + y, CurrentTime);
+  XFlush(display);
+  RunFor(5);
+}
+
+void XClick() {
+  Display* display = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+  XTestFakeButtonEvent(display, 1, True, CurrentTime);
+  XTestFakeButtonEvent(display, 1, False, CurrentTime);
+  XFlush(display);
+  RunFor(5);
+}
+
 }  // namespace kivo::test

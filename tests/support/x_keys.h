@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtkmm/widget.h>
+
 #include <string>
 
 namespace kivo::test {
@@ -9,5 +11,9 @@ namespace kivo::test {
 // value; a character that needs Shift gets it.
 void XKey(unsigned key);
 void XType(const std::string& text);
+// The pointer moved by the X server to a point of a widget, and a click of the primary button
+// where it is.
+void XPointTo(Gtk::Widget& widget, int x, int y);
+void XClick();
 
 }  // namespace kivo::test
