@@ -8,6 +8,7 @@ namespace kivo {
 PageTab::PageTab(Gtk::Widget& page) : page_(page) {
   // Before the page's own handling, which may take the event.
   page_.signal_key_press_event().connect(sigc::mem_fun(*this, &PageTab::OnKeyPress), false);
+  page_.signal_focus().connect(sigc::mem_fun(*this, &PageTab::OnFocus), false);
 }
 
 PageTab::~PageTab() {
@@ -30,6 +31,32 @@ bool PageTab::OnKeyPress(GdkEventKey* event) {
   return false;
 }
 
+// WebKitGTK 2.50 takes the keyboard into the view as a whole and leaves the page's own focus
+// where it was: the user's next Tab would be spent getting to the first link. The page is
+// handed the Tab itself, which moves its focus from its start, or from its end for Shift+Tab.
+bool PageTab::OnFocus(Gtk::DirectionType direction) {
+  const bool forward = direction == Gtk::DIR_TAB_FORWARD;
+  if ((!forward && direction != Gtk::DIR_TAB_BACKWARD) || page_.has_focus()) return false;
+  page_.grab_focus();
+  GdkEvent* tab = gdk_event_new(GDK_KEY_PRESS);
+  tab->key.window = GDK_WINDOW(g_object_ref(page_.get_window()->gobj()));
+  tab->key.send_event = TRUE;
+  tab->key.time = gtk_get_current_event_time();
+  tab->key.keyval = forward ? GDK_KEY_Tab : GDK_KEY_ISO_Left_Tab;
+  tab->key.state = forward ? 0 : GDK_SHIFT_MASK;
+  GdkKeymapKey* keys = nullptr;
+  gint count = 0;
+  if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(page_.get_display()->gobj()), GDK_KEY_Tab,
+                                        &keys, &count) && count > 0) {
+    tab->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
+  }
+  g_free(keys);
+  gdk_event_set_device(tab, gdk_seat_get_keyboard(gdk_display_get_default_seat(page_.get_display()->gobj())));
+  gtk_widget_event(page_.gobj(), tab);
+  gdk_event_free(tab);
+  return true;
+}
+
 void PageTab::FocusMoving(Gtk::Widget* focus) {
   // The page's own move comes from the engine, outside any event of the user's.
   GdkEvent* current = gtk_get_current_event();
@@ -41,7 +68,7 @@ void PageTab::FocusMoving(Gtk::Widget* focus) {
   handed_back_tab_ = window->signal_key_press_event().connect(
       [this, tab = *tab_](GdkEventKey* event) {
         handed_back_tab_.disconnect();
-        return event->time == tab.time && event->keyval == tab.keyval && event->state == tab.state;
+              return event->time == tab.time && event->keyval == tab.keyval && event->state == tab.state;
       },
       false);
   tab_.reset();

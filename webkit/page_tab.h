@@ -11,9 +11,12 @@
 
 namespace kivo {
 
-// A Tab the page does not take comes back to the window, which moves the focus on: but a page
-// that has no further place for the focus gives it away itself as well, and the Tab handed
-// back would move it a second time. The page's own move is the one kept.
+// Tab or Shift+Tab from the window's controls goes into the page at its first or last link or
+// field, as it would from the page's own start or end: the engine, given the keyboard, would
+// hold it on the page as a whole. A Tab the page does not take comes back to the window, which
+// moves the focus on: but a page that has no further place for the focus gives it away itself
+// as well, and the Tab handed back would move it a second time. The page's own move is the one
+// kept.
 class PageTab : public sigc::trackable {
  public:
   explicit PageTab(Gtk::Widget& page);
@@ -28,6 +31,7 @@ class PageTab : public sigc::trackable {
     guint state;
   };
   bool OnKeyPress(GdkEventKey* event);
+  bool OnFocus(Gtk::DirectionType direction);
   void FocusMoving(Gtk::Widget* focus);
   Gtk::Window* Window();
 

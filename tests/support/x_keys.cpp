@@ -26,6 +26,18 @@ void XType(const std::string& text) {
   for (char c : text) XKey(static_cast<unsigned char>(c));
 }
 
+void XChord(unsigned modifier, unsigned key) {
+  Display* display = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+  const KeyCode held = XKeysymToKeycode(display, modifier);
+  XTestFakeKeyEvent(display, held, True, CurrentTime);
+  XFlush(display);
+  RunFor(5);
+  XKey(key);
+  XTestFakeKeyEvent(display, held, False, CurrentTime);
+  XFlush(display);
+  RunFor(5);
+}
+
 void XPointTo(Gtk::Widget& widget, int x, int y) {
   Display* display = gdk_x11_display_get_xdisplay(gdk_display_get_default());
   int left = 0, top = 0;
