@@ -1,0 +1,107 @@
+// What the user types stays where they typed it, on the real engine with keys from the X
+// server: the address box while the page moves on by itself.
+#include <gdk/gdkkeysyms.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "support/engine_fixture.h"
+#include "support/loopback_server.h"
+#include "support/x_keys.h"
+
+namespace kivo {
+namespace {
+
+using test::RunUntil;
+using test::XKey;
+using test::XKeyWith;
+using test::XType;
+
+// A link over the page's top left corner, 400 x 300 pixels, to /show.
+std::string LinkPage(const std::string& script) {
+  return "<html><body style='margin:0'><a href='/show' style='display:block;width:400px;height:300px'>show</a>"
+         "<script>" + script + "</script></body></html>";
+}
+
+class TypingTest : public test::EngineFixture {
+ protected:
+  // Ctrl+L from inside the page, as the user asks for the address box.
+  testing::AssertionResult CtrlL(Form1& w) {
+    if (testing::AssertionResult ready = FocusPage(w); !ready) return ready;
+    XKeyWith(GDK_KEY_Control_L, GDK_KEY_l);
+    if (RunUntil([&] { return w.cboURL.get_entry()->has_focus(); })) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "the address box did not get the keyboard";
+  }
+
+  // A number the page's script keeps.
+  int PageNumber(Form1& w, const std::string& name) { return std::stoi(Evaluate(w, name).value_or("-1")); }
+
+  test::LoopbackServer server{{
+      {"/replace", LinkPage("let n = 0; setInterval(() => history.replaceState(null, '', '/replace?t=' + ++n), 100)")},
+      {"/reloads", LinkPage("setTimeout(() => location.reload(), 300)")},
+      {"/link", LinkPage("")},
+      {"/show", "<html><body>shown</body></html>"},
+  }};
+};
+
+// Each page changes what the window knows of it three times over, while the user types.
+TEST_F(TypingTest, WhatTheUserTypesInTheAddressBoxOutlastsThePageMovingOn) {
+  Form1& w = OpenHome();
+  struct Row {
+    const char* name;
+    const char* path;
+    std::function<testing::AssertionResult()> moves;
+  };
+  const Row rows[] = {
+      {"history.replaceState every 100 ms", "/replace",
+       [&] {
+         const int start = PageNumber(w, "n");
+         if (RunUntil([&] { return PageNumber(w, "n") >= start + 3; }, test::kLoadTimeout)) {
+           return testing::AssertionSuccess();
+         }
+         return testing::AssertionFailure() << "the page did not change its address";
+       }},
+      {"the page reloading itself", "/reloads",
+       [&] {
+         const int start = server.Requests("GET", "/reloads");
+         if (RunUntil([&] { return server.Requests("GET", "/reloads") >= start + 3; }, test::kLoadTimeout)) {
+           return testing::AssertionSuccess();
+         }
+         return testing::AssertionFailure() << "the page did not reload";
+       }},
+      {"the pointer crossing a link", "/link",
+       [&] {
+         for (int crossing = 0; crossing < 3; ++crossing) {
+           test::XPointerTo(w.WebBrowser1->widget(), 200, 150);
+           if (!Says(w, server.Url("/show"))) return testing::AssertionFailure() << "no link under the pointer";
+           test::XPointerTo(w.WebBrowser1->widget(), 200, 450);
+           if (!Says(w, "")) return testing::AssertionFailure() << "the pointer did not leave the link";
+         }
+         return testing::AssertionSuccess();
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Go(w, server.Url(row.path));
+    ASSERT_TRUE(Says(w, "Done"));
+    ASSERT_TRUE(CtrlL(w));
+    XType("typed");
+    ASSERT_TRUE(row.moves());
+    XType("more");
+    ASSERT_TRUE(row.moves());
+    EXPECT_EQ(w.AddressText(), "typedmore");
+    // Escape gives the box back to the page, which it follows again.
+    XKey(GDK_KEY_Escape);
+    EXPECT_TRUE(RunUntil([&] { return w.AddressText() == w.WebBrowser1->LocationURL(); }));
+    EXPECT_EQ(w.AddressText().rfind(server.Url(row.path), 0), 0u) << w.AddressText();
+  }
+  // The page the user's own load brings takes the box over.
+  ASSERT_TRUE(CtrlL(w));
+  XType(server.Typed("/show"));
+  XKey(GDK_KEY_Return);
+  EXPECT_TRUE(Loaded(w, server.Url("/show")));
+}
+
+}  // namespace
+}  // namespace kivo
