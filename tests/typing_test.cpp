@@ -1,8 +1,10 @@
 // What the user types stays where they typed it, on the real engine with keys from the X
-// server: the address box while the page moves on by itself.
+// server: the address box while the page moves on by itself, the page's field after Ctrl+L
+// readied a view for a new window.
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -42,6 +44,8 @@ class TypingTest : public test::EngineFixture {
       {"/reloads", LinkPage("setTimeout(() => location.reload(), 300)")},
       {"/link", LinkPage("")},
       {"/show", "<html><body>shown</body></html>"},
+      {"/login", "<html><body><form action='/welcome'><input name='user' autofocus></form></body></html>"},
+      {"/welcome", "<html><body>welcome</body></html>"},
   }};
 };
 
@@ -101,6 +105,29 @@ TEST_F(TypingTest, WhatTheUserTypesInTheAddressBoxOutlastsThePageMovingOn) {
   XType(server.Typed("/show"));
   XKey(GDK_KEY_Return);
   EXPECT_TRUE(Loaded(w, server.Url("/show")));
+}
+
+// Ctrl going down readies a view for a new window, in case the N of Ctrl+N follows; after a
+// while with no key the view readied last has gone, and Ctrl+L readies another.
+TEST_F(TypingTest, TheFirstKeyAfterACtrlLLoadReachesThePage) {
+  constexpr std::chrono::milliseconds kLifetime(1000);
+  WebEngine warming(prompter, Separate({.warm_view_lifetime = kLifetime}));
+  Program warm_program(ProgramSetup{[&] { return warming.MakeView(); }, prompter, folder / "Favorites", {},
+                                    [&](int width, int height) { warming.Warm(width, height); }});
+  Form1& w = warm_program.OpenPrimaryWindow();
+  ASSERT_TRUE(Loaded(w, "kivo:home"));
+  for (const char* name : {"admin", "again"}) {
+    SCOPED_TRACE(name);
+    test::RunPast(kLifetime);
+    ASSERT_TRUE(CtrlL(w));
+    XType(server.Typed("/login"));
+    XKey(GDK_KEY_Return);
+    ASSERT_TRUE(Loaded(w, server.Url("/login")));
+    ASSERT_TRUE(RunUntil([&] { return Evaluate(w, "document.activeElement.name") == "user"; }, test::kLoadTimeout));
+    XType(name);
+    XKey(GDK_KEY_Return);
+    EXPECT_TRUE(Loaded(w, server.Url("/welcome?user=") + name));
+  }
 }
 
 }  // namespace
