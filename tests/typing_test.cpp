@@ -1,8 +1,10 @@
 // What the user types stays where they typed it, on the real engine with keys from the X
 // server: the address box while the page moves on by itself, the page's field after Ctrl+L
-// readied a view for a new window.
+// readied a view for a new window; and the keys of a page whose process has gone.
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <webkit2/webkit2.h>
 
 #include <chrono>
 #include <functional>
@@ -10,6 +12,7 @@
 
 #include "support/engine_fixture.h"
 #include "support/loopback_server.h"
+#include "support/processes.h"
 #include "support/x_keys.h"
 
 namespace kivo {
@@ -127,6 +130,44 @@ TEST_F(TypingTest, TheFirstKeyAfterACtrlLLoadReachesThePage) {
     XType(name);
     XKey(GDK_KEY_Return);
     EXPECT_TRUE(Loaded(w, server.Url("/welcome?user=") + name));
+  }
+}
+
+// The keyboard stays in the page as its process goes: its keys still bring it back. Disabled
+// until the engine's view says whether its page answers (WebView::PageAnswers).
+TEST_F(TypingTest, DISABLED_F5AndCtrlRInAPageWhoseProcessEndedBringItBack) {
+  struct Row {
+    const char* name;
+    bool crash;  // else the engine ends it
+    bool ctrl_r;  // else F5
+  };
+  const Row rows[] = {
+      {"crashed, F5", true, false},
+      {"crashed, Ctrl+R", true, true},
+      {"ended by the engine, F5", false, false},
+      {"ended by the engine, Ctrl+R", false, true},
+  };
+  Form1& w = OpenHome();
+  Go(w, server.Url("/show"));
+  ASSERT_TRUE(Loaded(w, server.Url("/show")));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const int asked = server.Requests("GET", "/show");
+    if (row.crash) {
+      for (pid_t pid : test::DescendantsNamed("WebKitWebProces")) kill(pid, SIGKILL);
+    } else {
+      webkit_web_view_terminate_web_process(EngineView(w));
+    }
+    ASSERT_TRUE(RunUntil([&] { return w.Text1.get_text().find("Press Refresh") != Glib::ustring::npos; },
+                         test::kLoadTimeout));
+    ASSERT_TRUE(FocusPage(w));
+    if (row.ctrl_r) {
+      XKeyWith(GDK_KEY_Control_L, GDK_KEY_r);
+    } else {
+      XKey(GDK_KEY_F5);
+    }
+    EXPECT_TRUE(RunUntil([&] { return server.Requests("GET", "/show") > asked; }, test::kLoadTimeout));
+    ASSERT_TRUE(Loaded(w, server.Url("/show")));
   }
 }
 
