@@ -238,8 +238,18 @@ std::function<void()> GtkPrompter::ShowPageDialog(Gtk::Window* parent, const Pag
     LetGo(*open);
     answered(answer);
   });
-  // The focus starts on the button Enter presses, never on the check box a Space would tick.
-  o.dialog.get_widget_for_response(leave ? Gtk::RESPONSE_CANCEL : Gtk::RESPONSE_OK)->grab_focus();
+  // A screen reader reads the message with the dialog, and with the field it asks to fill.
+  o.dialog.get_accessible()->set_description(o.label.get_text());
+  if (request.kind == PageDialogKind::Prompt) {
+    // The prompt opens in its field, the default text selected so that typing replaces it.
+    // Selected before the field takes the focus: a reader told of a selection between GTK's
+    // two focus notices says only the text, not the field it is in.
+    o.entry.select_region(0, -1);
+    gtk_entry_grab_focus_without_selecting(o.entry.gobj());
+  } else {
+    // The focus starts on the button Enter presses, never on the check box a Space would tick.
+    o.dialog.get_widget_for_response(leave ? Gtk::RESPONSE_CANCEL : Gtk::RESPONSE_OK)->grab_focus();
+  }
   o.dialog.show_all();
   return [open] {
     if (*open) LetGo(*open);

@@ -3,6 +3,7 @@
 // readied a view for a new window; and the keys of a page whose process has gone.
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
+#include <gtkmm/dialog.h>
 #include <signal.h>
 #include <webkit2/webkit2.h>
 
@@ -14,6 +15,7 @@
 #include "support/loopback_server.h"
 #include "support/processes.h"
 #include "support/x_keys.h"
+#include "platform/prompts.h"
 
 namespace kivo {
 namespace {
@@ -49,6 +51,7 @@ class TypingTest : public test::EngineFixture {
       {"/show", "<html><body>shown</body></html>"},
       {"/login", "<html><body><form action='/welcome'><input name='user' autofocus></form></body></html>"},
       {"/welcome", "<html><body>welcome</body></html>"},
+      {"/ask", test::ScriptPage("onload = () => { document.title = 'asked: ' + prompt('Your name?', 'guest') }")},
   }};
 };
 
@@ -131,6 +134,28 @@ TEST_F(TypingTest, TheFirstKeyAfterACtrlLLoadReachesThePage) {
     XKey(GDK_KEY_Return);
     EXPECT_TRUE(Loaded(w, server.Url("/welcome?user=") + name));
   }
+}
+
+// A page's prompt takes what the user types at once, over its default.
+TEST_F(TypingTest, APagesPromptTakesTheAnswerTypedAtOnce) {
+  GtkPrompter boxes;
+  WebEngine asking(boxes, Separate());
+  Program real_boxes(ProgramSetup{[&] { return asking.MakeView(); }, boxes, folder / "Favorites", {}});
+  Form1& w = real_boxes.OpenPrimaryWindow();
+  ASSERT_TRUE(Loaded(w, "kivo:home"));
+  Go(w, server.Url("/ask"));
+  ASSERT_TRUE(RunUntil(
+      [] {
+        for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+          if (dynamic_cast<Gtk::Dialog*>(window) && window->is_active()) return true;
+        }
+        return false;
+      },
+      test::kLoadTimeout))
+      << "no prompt came up";
+  XType("admin");
+  XKey(GDK_KEY_Return);
+  EXPECT_TRUE(RunUntil([&] { return Title(w) == "asked: admin"; }, test::kLoadTimeout)) << Title(w);
 }
 
 // The keyboard stays in the page as its process goes: its keys still bring it back. Disabled
