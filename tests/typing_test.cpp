@@ -3,6 +3,7 @@
 // readied a view for a new window; and the keys of a page whose process has gone.
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
+#include <glibmm/main.h>
 #include <gtkmm/dialog.h>
 #include <signal.h>
 #include <webkit2/webkit2.h>
@@ -10,11 +11,13 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "support/engine_fixture.h"
 #include "support/loopback_server.h"
 #include "support/processes.h"
 #include "support/x_keys.h"
+#include "favourites/favourites_dialog.h"
 #include "platform/prompts.h"
 
 namespace kivo {
@@ -156,6 +159,65 @@ TEST_F(TypingTest, APagesPromptTakesTheAnswerTypedAtOnce) {
   XType("admin");
   XKey(GDK_KEY_Return);
   EXPECT_TRUE(RunUntil([&] { return Title(w) == "asked: admin"; }, test::kLoadTimeout)) << Title(w);
+}
+
+// The user answers each box of the Favorites dialog from the keyboard, and goes on in the
+// dialog: it has the keyboard again after each.
+TEST_F(TypingTest, TheFavoritesDialogHasTheKeyboardAgainAfterEachOfItsBoxes) {
+  GtkPrompter boxes;
+  Program real_boxes(ProgramSetup{[&] { return engine.MakeView(); }, boxes, folder / "Favorites", {}});
+  Form1& w = real_boxes.OpenPrimaryWindow();
+  ASSERT_TRUE(Loaded(w, "kivo:home"));
+  real_boxes.ShowFavouritesDialog();
+  Form3& d = *real_boxes.FavouritesDialog();
+  // Each box, once it has the keyboard, answered by the next keys; the boxes answered so far.
+  std::vector<std::function<void()>> keys;
+  std::size_t answered = 0;
+  bool box_open = false;
+  sigc::connection answering = Glib::signal_timeout().connect(
+      [&] {
+        for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+          auto* box = dynamic_cast<Gtk::Dialog*>(window);
+          if (box_open || !box || !box->is_active() || answered == keys.size()) continue;
+          box_open = true;
+          box->signal_unmap().connect([&] { box_open = false; });
+          keys[answered++]();
+        }
+        return true;
+      },
+      20);
+  const auto type = [](std::string text) {
+    return [text] {
+      XType(text);
+      XKey(GDK_KEY_Return);
+    };
+  };
+  const struct {
+    const char* name;
+    Gtk::Button& button;
+    std::vector<std::function<void()>> keys;
+  } rows[] = {
+      {"Add Current's name", d.Command3, {type("mine")}},
+      {"Add Custom's address and name", d.Command5, {type(server.Url("/show")), type("custom")}},
+      {"Delete's question answered No", d.Command4, {[] {
+         XKey(GDK_KEY_Tab);
+         XKey(GDK_KEY_Return);
+       }}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    d.present();
+    ASSERT_TRUE(RunUntil([&] { return d.is_active(); }));
+    ASSERT_TRUE(d.File1.Select("mine.url") || &row.button != &d.Command4);
+    row.button.grab_focus();
+    keys = row.keys;
+    answered = 0;
+    XKey(GDK_KEY_space);
+    ASSERT_TRUE(RunUntil([&] { return answered == keys.size() && !box_open; }, test::kLoadTimeout));
+    EXPECT_TRUE(RunUntil([&] { return d.is_active(); })) << "the keyboard is elsewhere";
+  }
+  answering.disconnect();
+  EXPECT_EQ(d.File1.Names(), (std::vector<std::string>{"custom.url", "mine.url"}));
 }
 
 // The keyboard stays in the page as its process goes: its keys still bring it back. Disabled
