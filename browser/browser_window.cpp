@@ -135,7 +135,7 @@ Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
   Text1.set_editable(false);
   Text1.get_style_context()->add_class("kivo-small");
   cboURL.get_style_context()->add_class("kivo-small");
-  cboURL.get_entry()->set_text(kDefaultAddressText);
+  SetAddressText(kDefaultAddressText);
   ProgressBar1.get_style_context()->add_class("kivo-small");
 
   back_colours_[static_cast<std::size_t>(ColourElement::Form)].emplace(client_, "*", kButtonFace);
@@ -263,8 +263,22 @@ Colour Form1::BackColor(ColourElement element) const { return BackColourOf(eleme
 void Form1::SetBackColor(ColourElement element, Colour colour) { BackColourOf(element).Set(colour); }
 
 std::string Form1::AddressText() const { return cboURL.get_entry()->get_text(); }
-void Form1::SetAddressText(const std::string& text) { cboURL.get_entry()->set_text(text); }
-void Form1::NavigateWebView(const std::string& address) { WebBrowser1->Navigate(address); }
+void Form1::SetAddressText(const std::string& text) {
+  address_given_ = text;
+  cboURL.get_entry()->set_text(text);
+}
+void Form1::NavigateWebView(const std::string& address) {
+  AddressBoxFollowsUserLoad();
+  WebBrowser1->Navigate(address);
+}
+
+// Whether the window is in front or not: a user who looks something up in another window
+// comes back to what they typed.
+bool Form1::AddressBeingEdited() const {
+  return get_focus() == cboURL.get_entry() && AddressText() != address_given_;
+}
+
+void Form1::AddressBoxFollowsUserLoad() { address_given_ = AddressText(); }
 
 void Form1::OpenNewWindow() {
   Form1& window = program_.OpenBrowserWindow();
@@ -384,33 +398,41 @@ bool Form1::RunMenuShortcut(const GdkEventKey& event) {
   return false;
 }
 
-void Form1::StepIgnoringFailure(void (WebView::*step)()) {
+// A refused step brings no page: what the user typed stays theirs.
+void Form1::RunUserLoad(void (WebView::*load)()) {
+  const std::string given = address_given_;
+  AddressBoxFollowsUserLoad();
   try {
-    ((*WebBrowser1).*step)();
+    ((*WebBrowser1).*load)();
   } catch (const WebViewRefused&) {
+    address_given_ = given;
   }
 }
 
-void Form1::Command1_Click() { StepIgnoringFailure(&WebView::GoBack); }
-void Form1::Command2_Click() { StepIgnoringFailure(&WebView::GoForward); }
+void Form1::Command1_Click() { RunUserLoad(&WebView::GoBack); }
+void Form1::Command2_Click() { RunUserLoad(&WebView::GoForward); }
 void Form1::Command3_Click() { WebBrowser1->Stop(); }
-void Form1::Command4_Click() { WebBrowser1->GoHome(); }
-void Form1::Command5_Click() { WebBrowser1->Navigate(kSearchPortal); }
-void Form1::Command6_Click() { WebBrowser1->Refresh(); }
+void Form1::Command4_Click() { RunUserLoad(&WebView::GoHome); }
+void Form1::Command5_Click() { NavigateWebView(kSearchPortal); }
+void Form1::Command6_Click() { RunUserLoad(&WebView::Refresh); }
 void Form1::Command7_Click() { program_.ShowColourDialog(); }
 void Form1::Command8_Click() { OpenNewWindow(); }
-void Form1::Command9_Click() { WebBrowser1->Navigate(AddressText()); }
-void Form1::Command10_Click() { WebBrowser1->Navigate(kProductHomepage); }
+void Form1::Command9_Click() { NavigateWebView(AddressText()); }
+void Form1::Command10_Click() { NavigateWebView(kProductHomepage); }
 void Form1::Command11_Click() { program_.ShowFavouritesDialog(); }
 
 void Form1::cboURL_KeyDown(int key_code, int /*shift*/) {
-  if (key_code == kKeyEnter) WebBrowser1->Navigate(AddressText());
+  if (key_code == kKeyEnter) NavigateWebView(AddressText());
+  if (key_code != kKeyEscape) return;
+  // The page's address back in place of what was typed, ready to be typed over.
+  SetAddressText(WebBrowser1->LocationURL());
+  cboURL.get_entry()->select_region(0, -1);
   // As Stop does.
-  if (key_code == kKeyEscape && WebBrowser1->Loading()) WebBrowser1->Stop();
+  if (WebBrowser1->Loading()) WebBrowser1->Stop();
 }
 
 void Form1::WebBrowser1_StatusTextChange(const std::string& text) {
-  SetAddressText(WebBrowser1->LocationURL());
+  if (!AddressBeingEdited()) SetAddressText(WebBrowser1->LocationURL());
   Text1.set_text(text);
   // A text longer than the status line can show is there whole for the pointer.
   GdkRectangle area{};
@@ -477,10 +499,10 @@ void Form1::WebBrowser1_CloseAllowed() {
   page_lets_go_ = true;
   if (!asking_page_) close();
 }
-void Form1::Back_Click(int) { StepIgnoringFailure(&WebView::GoBack); }
-void Form1::Forward_Click(int) { StepIgnoringFailure(&WebView::GoForward); }
+void Form1::Back_Click(int) { RunUserLoad(&WebView::GoBack); }
+void Form1::Forward_Click(int) { RunUserLoad(&WebView::GoForward); }
 void Form1::Stop_Click(int) { WebBrowser1->Stop(); }
-void Form1::Refresh_Click(int) { WebBrowser1->Refresh(); }
-void Form1::Home_Click(int) { WebBrowser1->GoHome(); }
+void Form1::Refresh_Click(int) { RunUserLoad(&WebView::Refresh); }
+void Form1::Home_Click(int) { RunUserLoad(&WebView::GoHome); }
 
 }  // namespace kivo

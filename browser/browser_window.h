@@ -143,8 +143,15 @@ class Form1 : public Form, public ColourTarget, public FavouritesTarget {
  private:
   // Runs the menu item whose shortcut the key is, where it works; whether it ran.
   bool RunMenuShortcut(const GdkEventKey& event);
-  // Takes one step in the history; a refused step is no news.
-  void StepIgnoringFailure(void (WebView::*step)());
+  // Runs a load of the user's (a step in the history, Home, Refresh); a refused step is no
+  // news.
+  void RunUserLoad(void (WebView::*load)());
+  // The user is editing the address box: it has the keyboard and holds another text than the
+  // one the browser last put there. Status changes leave it alone meanwhile.
+  bool AddressBeingEdited() const;
+  // The user starts a load of their own: the page it brings takes the address box over,
+  // whatever the user typed there.
+  void AddressBoxFollowsUserLoad();
   void TrackResize(int width, int height);
   // Where the web view's widget stands in the client area.
   int WebViewLeft() const;
@@ -162,6 +169,7 @@ class Form1 : public Form, public ColourTarget, public FavouritesTarget {
   bool full_screen_ = false;  // the page alone fills the window
   bool page_lets_go_ = false;  // the page has agreed to the window closing
   bool asking_page_ = false;   // ... and is being asked now
+  std::string address_given_;  // the text the browser last put into the address box
   // The client area's size in pixels as last placed.
   int client_width_ = 0;
   int client_height_ = 0;

@@ -94,12 +94,24 @@ void LetGo(std::shared_ptr<Open>& open) {
   Glib::signal_idle().connect_once([held = std::exchange(open, nullptr)] {});
 }
 
+// A box answered from the keyboard gives the keyboard back to the window it was over. Window
+// managers give it, as the box goes, to the last window that had it before, and some pass
+// over a window kept out of the taskbar, as the dialogs are: the user would type on in a
+// window behind the one they see.
+int RunHandingBack(Gtk::Dialog& box, Gtk::Window* parent) {
+  const int response = box.run();
+  const bool had_keyboard = box.is_active();
+  box.hide();
+  if (had_keyboard && parent) parent->present();
+  return response;
+}
+
 }  // namespace
 
 Answer GtkPrompter::MessageBox(Gtk::Window* parent, const Message& message) {
   MessageParts box(true);
   SetUpMessageBox(box, parent, message);
-  return AnswerOf(message, box.dialog.run());
+  return AnswerOf(message, RunHandingBack(box.dialog, parent));
 }
 
 std::function<void()> GtkPrompter::ShowQuestion(Gtk::Window* parent, const Message& message,
@@ -155,7 +167,7 @@ std::string GtkPrompter::InputBox(Gtk::Window* parent, const std::string& prompt
                                   const std::string& default_text) {
   InputParts box;
   SetUpInputBox(box, parent, prompt, title, default_text);
-  return TypedText(box, box.dialog.run());
+  return TypedText(box, RunHandingBack(box.dialog, parent));
 }
 
 std::function<void()> GtkPrompter::ShowInputBox(Gtk::Window* parent, const std::string& prompt,
@@ -238,8 +250,18 @@ std::function<void()> GtkPrompter::ShowPageDialog(Gtk::Window* parent, const Pag
     LetGo(*open);
     answered(answer);
   });
-  // The focus starts on the button Enter presses, never on the check box a Space would tick.
-  o.dialog.get_widget_for_response(leave ? Gtk::RESPONSE_CANCEL : Gtk::RESPONSE_OK)->grab_focus();
+  // A screen reader reads the message with the dialog, and with the field it asks to fill.
+  o.dialog.get_accessible()->set_description(o.label.get_text());
+  if (request.kind == PageDialogKind::Prompt) {
+    // The prompt opens in its field, the default text selected so that typing replaces it.
+    // Selected before the field takes the focus: a reader told of a selection between GTK's
+    // two focus notices says only the text, not the field it is in.
+    o.entry.select_region(0, -1);
+    gtk_entry_grab_focus_without_selecting(o.entry.gobj());
+  } else {
+    // The focus starts on the button Enter presses, never on the check box a Space would tick.
+    o.dialog.get_widget_for_response(leave ? Gtk::RESPONSE_CANCEL : Gtk::RESPONSE_OK)->grab_focus();
+  }
   o.dialog.show_all();
   return [open] {
     if (*open) LetGo(*open);

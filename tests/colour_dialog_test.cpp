@@ -187,18 +187,6 @@ TEST_F(ColourDialogTest, TabMovesFromRedOnThroughTheTabOrder) {
   }
 }
 
-// The accessible objects that an object's relation of this kind names.
-std::vector<AtkObject*> RelationTargets(AtkObject* object, AtkRelationType type) {
-  std::vector<AtkObject*> targets;
-  AtkRelationSet* relations = atk_object_ref_relation_set(object);
-  if (AtkRelation* relation = atk_relation_set_get_relation_by_type(relations, type)) {
-    GPtrArray* array = atk_relation_get_target(relation);
-    for (guint i = 0; i < array->len; ++i) targets.push_back(ATK_OBJECT(g_ptr_array_index(array, i)));
-  }
-  g_object_unref(relations);
-  return targets;
-}
-
 // Whether walking up from an accessible object reaches another, as a screen reader walks up.
 bool ReachesUp(AtkObject* from, AtkObject* to) {
   for (AtkObject* object = from; object; object = atk_object_get_parent(object)) {
@@ -219,12 +207,12 @@ TEST_F(ColourDialogTest, AScreenReaderReadsEachButtonWithItsGroup) {
     EXPECT_STREQ(atk_object_get_name(button), control.caption);
     EXPECT_TRUE(ReachesUp(button, window));
     // Labelled by its frame's caption, which is part of the frame and labels it back.
-    const std::vector<AtkObject*> labels = RelationTargets(button, ATK_RELATION_LABELLED_BY);
+    const std::vector<AtkObject*> labels = test::RelationTargets(button, ATK_RELATION_LABELLED_BY);
     ASSERT_EQ(labels.size(), 1u);
     EXPECT_STREQ(atk_object_get_name(labels[0]), main ? "Main Color" : "Button Color");
     Gtk::Frame& frame = main ? d.Frame1 : d.Frame2;
     EXPECT_EQ(atk_object_get_parent(labels[0]), frame.get_accessible()->gobj());
-    const std::vector<AtkObject*> labelled = RelationTargets(labels[0], ATK_RELATION_LABEL_FOR);
+    const std::vector<AtkObject*> labelled = test::RelationTargets(labels[0], ATK_RELATION_LABEL_FOR);
     EXPECT_NE(std::find(labelled.begin(), labelled.end(), button), labelled.end());
     EXPECT_EQ(labelled.size(), 8u);
     // "ALS" says what it does; the colours' names do already.

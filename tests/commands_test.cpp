@@ -169,6 +169,67 @@ TEST_F(CommandsTest, StatusChangeWritesTheAddressBoxThenTheStatusLine) {
   EXPECT_EQ(w.ProgressBar1.Value(), 100.0f);
 }
 
+// While the user edits the address box, the page's news leaves it alone, until the user gives
+// it back (Escape, the keyboard elsewhere) or starts a load, whose page takes it over.
+TEST_F(CommandsTest, StatusChangesLeaveTheAddressTheUserEditsAlone) {
+  Form1& w = OpenPrimary();
+  Form1& other = program.OpenBrowserWindow();
+  ASSERT_TRUE(RunUntil([&] { return other.get_mapped(); }));
+  test::FakeWebView& view = ViewOf(w);
+  struct Row {
+    const char* name;
+    std::function<void()> then;
+    bool page_takes_the_box;
+    std::vector<std::string> requests;
+  };
+  const Row rows[] = {
+      {"nothing more", [] {}, false, {}},
+      {"another window in front", [&] {
+         other.present();
+         RunUntil([&] { return other.is_active(); });
+       }, false, {}},
+      {"Escape", [&] { test::PressKey(w, GDK_KEY_Escape); }, true, {}},
+      {"Escape while the page loads", [&] {
+         view.loading = true;
+         test::PressKey(w, GDK_KEY_Escape);
+       }, true, {"Stop"}},
+      {"Enter", [&] { test::PressKey(w, GDK_KEY_Return); }, true, {"Navigate(x)"}},
+      {"Go", [&] { w.Command9.clicked(); }, true, {"Navigate(x)"}},
+      {"menu Home", [&] { w.Home.activate(); }, true, {"GoHome"}},
+      {"Alt+Left with an earlier page", [&] {
+         view.can_go_back = true;
+         test::PressKey(w, GDK_KEY_Left, Gdk::MOD1_MASK);
+       }, true, {"GoBack"}},
+      {"Alt+Left with no earlier page", [&] { test::PressKey(w, GDK_KEY_Left, Gdk::MOD1_MASK); }, false,
+       {"GoBack"}},
+      {"the keyboard to the page", [&] { w.WebBrowser1->widget().grab_focus(); }, true, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    view.loading = view.can_go_back = false;
+    w.present();
+    ASSERT_TRUE(RunUntil([&] { return w.is_active(); }));
+    w.WebBrowser1->widget().grab_focus();
+    view.location = "http://page.example/";
+    view.StatusTextChange.emit("Done");
+    w.cboURL.get_entry()->grab_focus();
+    test::PressKey(w, GDK_KEY_x);
+    ASSERT_EQ(w.AddressText(), "x");
+    // The page changes its own address, a link comes under the pointer.
+    view.location = "http://page.example/?moved";
+    view.StatusTextChange.emit("");
+    view.StatusTextChange.emit("http://page.example/link");
+    EXPECT_EQ(w.AddressText(), "x");
+    EXPECT_EQ(w.Text1.get_text(), "http://page.example/link");
+    views.ClearLogs();
+    row.then();
+    EXPECT_EQ(Requests(w), row.requests);
+    view.location = "http://page.example/next";
+    view.StatusTextChange.emit("Done");
+    EXPECT_EQ(w.AddressText(), row.page_takes_the_box ? "http://page.example/next" : "x");
+  }
+}
+
 TEST_F(CommandsTest, AStatusTooLongForTheStatusLineIsItsTooltipWhole) {
   Form1& w = OpenPrimary();
   test::FakeWebView& view = ViewOf(w);

@@ -37,8 +37,25 @@ void CtrlScroll(Gtk::Widget& widget, GdkScrollDirection direction, double delta_
   Send(event, widget);
 }
 
+// A key pressed in the page and the requests it makes of the web view.
+struct KeyRow {
+  const char* name;
+  guint keyval;
+  Gdk::ModifierType modifiers;
+  std::vector<std::string> requests;
+};
+
 class PageInputTest : public test::ProgramTest {
  protected:
+  void ExpectRequests(Form1& w, const std::vector<KeyRow>& rows) {
+    for (const KeyRow& row : rows) {
+      SCOPED_TRACE(row.name);
+      views.ClearLogs();
+      PressKey(w, row.keyval, row.modifiers);
+      EXPECT_EQ(Requests(w), row.requests);
+    }
+  }
+
   Form1& Window() {
     Form1& w = OpenPrimary();
     w.present();
@@ -53,12 +70,7 @@ TEST_F(PageInputTest, KeysInThePageReachTheirCommands) {
   test::FakeWebView& view = ViewOf(w);
   view.can_go_back = view.can_go_forward = true;
   view.loading = true;
-  const struct {
-    const char* name;
-    guint keyval;
-    Gdk::ModifierType modifiers;
-    std::vector<std::string> requests;
-  } rows[] = {
+  ExpectRequests(w, {
       {"F5", GDK_KEY_F5, Gdk::ModifierType(0), {"Refresh"}},
       {"Ctrl+R", GDK_KEY_r, Gdk::CONTROL_MASK, {"Refresh"}},
       {"Alt+Left", GDK_KEY_Left, Gdk::MOD1_MASK, {"GoBack"}},
@@ -75,13 +87,7 @@ TEST_F(PageInputTest, KeysInThePageReachTheirCommands) {
       {"Ctrl+0", GDK_KEY_0, Gdk::CONTROL_MASK, {"Zoom(1)"}},
       {"Ctrl+P", GDK_KEY_p, Gdk::CONTROL_MASK, {"Print"}},
       {"a letter is the page's", GDK_KEY_a, Gdk::ModifierType(0), {}},
-  };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.name);
-    views.ClearLogs();
-    PressKey(w, row.keyval, row.modifiers);
-    EXPECT_EQ(Requests(w), row.requests);
-  }
+  });
 }
 
 TEST_F(PageInputTest, WhatThePageTakesOrCannotUseIsLeftAlone) {
@@ -97,6 +103,19 @@ TEST_F(PageInputTest, WhatThePageTakesOrCannotUseIsLeftAlone) {
   PressButton(w.WebBrowser1->widget(), 9);
   EXPECT_EQ(Requests(w), (std::vector<std::string>{"GoBack", "GoForward"}));
   EXPECT_TRUE(prompter.asked.empty());
+}
+
+// A page whose process has ended or hangs takes no key: its keys' commands run all the same.
+TEST_F(PageInputTest, KeysInAPageThatDoesNotAnswerStillRunTheirCommands) {
+  Form1& w = Window();
+  test::FakeWebView& view = ViewOf(w);
+  view.page_answers = false;
+  ExpectRequests(w, {
+      {"F5", GDK_KEY_F5, Gdk::ModifierType(0), {"Refresh"}},
+      {"Ctrl+R", GDK_KEY_r, Gdk::CONTROL_MASK, {"Refresh"}},
+      {"Ctrl+F", GDK_KEY_f, Gdk::CONTROL_MASK, {"Find"}},
+      {"a letter", GDK_KEY_a, Gdk::ModifierType(0), {}},
+  });
 }
 
 TEST_F(PageInputTest, MouseButtonsAndCtrlWheelOverThePage) {

@@ -8,6 +8,8 @@
 #include <glibmm/main.h>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "platform/prompts.h"
 #include "support/gtk_helpers.h"
@@ -118,6 +120,49 @@ TEST(GtkPrompter, RealBoxesShowTheirCaptionAndWaitForTheirAnswer) {
   }
 }
 
+// A dialog the page asks for, once it is in front.
+Gtk::Dialog* ShownPageDialog() {
+  Gtk::Dialog* dialog = nullptr;
+  test::RunUntil([&] {
+    for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+      if (auto* d = dynamic_cast<Gtk::Dialog*>(window); d && d->get_mapped()) dialog = d;
+    }
+    return dialog && dialog->is_active();
+  });
+  return dialog;
+}
+
+// The user types the answer at once, over the default; a screen reader reads the question with
+// the dialog and with its field.
+TEST(GtkPrompter, APromptOpensInItsFieldWithItsDefaultSelectedAndItsMessageRead) {
+  GtkPrompter prompter;
+  for (const bool second : {false, true}) {
+    SCOPED_TRACE(second ? "second prompt" : "first prompt");
+    std::optional<PageDialogAnswer> answer;
+    const auto close = prompter.ShowPageDialog(nullptr, {PageDialogKind::Prompt, "Your name?", "guest", "site.example",
+                                                         second},
+                                               [&](const PageDialogAnswer& a) { answer = a; });
+    Gtk::Dialog* dialog = ShownPageDialog();
+    ASSERT_NE(dialog, nullptr);
+    auto* field = dynamic_cast<Gtk::Entry*>(dialog->get_focus());
+    ASSERT_NE(field, nullptr) << "the focus is not in the field";
+    EXPECT_EQ(field->get_text(), "guest");
+    int start = 0, end = 0;
+    EXPECT_TRUE(field->get_selection_bounds(start, end));
+    EXPECT_EQ(std::make_pair(start, end), std::make_pair(0, 5));
+    EXPECT_EQ(dialog->get_accessible()->get_description(), "Your name?");
+    const std::vector<AtkObject*> labels = test::RelationTargets(field->get_accessible()->gobj(), ATK_RELATION_LABELLED_BY);
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_STREQ(atk_object_get_name(labels.front()), "Your name?");
+    test::PressKey(*dialog, GDK_KEY_a);
+    test::PressKey(*dialog, GDK_KEY_Return);
+    ASSERT_TRUE(test::RunUntil([&] { return answer.has_value(); }));
+    EXPECT_TRUE(answer->accepted);
+    EXPECT_EQ(answer->text, "a");
+    ASSERT_TRUE(test::RunUntil([&] { return !dialog->get_mapped(); }));
+  }
+}
+
 TEST(GtkPrompter, APageDialogStartsOnTheButtonEnterPresses) {
   struct Row {
     const char* name;
@@ -129,7 +174,6 @@ TEST(GtkPrompter, APageDialogStartsOnTheButtonEnterPresses) {
   const Row rows[] = {
       {"second alert", PageDialogKind::Alert, true, "OK", true},
       {"second confirm", PageDialogKind::Confirm, true, "OK", true},
-      {"second prompt", PageDialogKind::Prompt, true, "OK", true},
       {"first confirm", PageDialogKind::Confirm, false, "OK", true},
       {"leave this page", PageDialogKind::LeavePage, false, "Stay", false},
   };
@@ -139,13 +183,8 @@ TEST(GtkPrompter, APageDialogStartsOnTheButtonEnterPresses) {
     std::optional<PageDialogAnswer> answer;
     const auto close = prompter.ShowPageDialog(nullptr, {row.kind, "Hello", "", "site.example", row.offer_silence},
                                                [&](const PageDialogAnswer& a) { answer = a; });
-    Gtk::Dialog* dialog = nullptr;
-    ASSERT_TRUE(test::RunUntil([&] {
-      for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
-        if (auto* d = dynamic_cast<Gtk::Dialog*>(window); d && d->get_mapped()) dialog = d;
-      }
-      return dialog && dialog->is_active();
-    }));
+    Gtk::Dialog* dialog = ShownPageDialog();
+    ASSERT_NE(dialog, nullptr);
     auto* focused = dynamic_cast<Gtk::Button*>(dialog->get_focus());
     ASSERT_NE(focused, nullptr);
     EXPECT_EQ(focused->get_label(), row.focused);

@@ -82,7 +82,7 @@ TEST_F(TabTest, TheFirstTabAfterALoadReachesThePagesFirstLink) {
   for (const auto& load : loads) {
     SCOPED_TRACE(load.path);
     ASSERT_TRUE(FocusPage(w));
-    test::XChord(GDK_KEY_Control_L, GDK_KEY_l);
+    test::XKeyWith(GDK_KEY_Control_L, GDK_KEY_l);
     ASSERT_TRUE(BoxFocused(w));
     test::XType(server.Url(load.path));
     XKey(GDK_KEY_Return);

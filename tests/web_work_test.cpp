@@ -223,14 +223,14 @@ TEST_F(WebWorkTest, TheLinkUnderThePointerLeavesTheLoadsWordsAlone) {
   int targets = 0;
   g_signal_connect(EngineView(w), "mouse-target-changed",
                    G_CALLBACK(+[](WebKitWebView*, WebKitHitTestResult*, guint, int* count) { ++*count; }), &targets);
-  test::XPointTo(w.WebBrowser1->widget(), 100, 100);
+  test::XPointerTo(w.WebBrowser1->widget(), 100, 100);
   ASSERT_TRUE(Says(w, refusing));
   test::XClick();
   const std::string failed = "Cannot open " + refusing + ": the server refused the connection";
   ASSERT_TRUE(RunUntil([&] { return Title(w) == "Cannot open the page"; }, kLoadTimeout)) << Title(w);
   // The pointer is still over the link's place; off it, the failure is said again.
   const int before = targets;
-  test::XPointTo(w.WebBrowser1->widget(), 600, 400);
+  test::XPointerTo(w.WebBrowser1->widget(), 600, 400);
   ASSERT_TRUE(RunUntil([&] { return targets > before; }, kLoadTimeout));
   EXPECT_TRUE(Shows(w, refusing, failed));
   g_signal_handlers_disconnect_by_data(EngineView(w), &targets);

@@ -35,7 +35,9 @@ void WebView::ConnectPageInput(Gtk::Widget& page) {
   page.add_events(Gdk::KEY_PRESS_MASK | Gdk::BUTTON_PRESS_MASK | Gdk::SCROLL_MASK | Gdk::SMOOTH_SCROLL_MASK);
   page.signal_key_press_event().connect(
       [this](GdkEventKey* event) {
-        return RunIfAny(BrowserCommandForKey(event->keyval, static_cast<GdkModifierType>(event->state)));
+        const auto state = static_cast<GdkModifierType>(event->state);
+        if (!PageAnswers()) return RunIfAny(PageCommandForKey(event->keyval, state));
+        return RunIfAny(BrowserCommandForKey(event->keyval, state));
       },
       false);
   // After the view's own handling: a key reaches this only when the page did not take it.

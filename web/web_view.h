@@ -55,6 +55,11 @@ class WebView {
   // A text cursor in the page, moved by the arrow keys, for reading it by keyboard; on or off.
   virtual void ToggleCaretBrowsing() = 0;
 
+  // Whether the page's process is there and answering: only then does the page take or leave
+  // the keys it is given. A page whose process has ended, or hangs, takes none: the view runs
+  // the commands of its keys at once, so that F5 brings it back.
+  virtual bool PageAnswers() const { return true; }
+
   // The window is about to close: the page may ask its user first ("leave this page?").
   // CloseAllowed follows when the page lets the window go, at once or later; never when the
   // user keeps the page.

@@ -26,7 +26,7 @@ FakeWebView::FakeWebView() {
 }
 
 bool FakeWebView::Page::on_key_press_event(GdkEventKey* event) {
-  return std::find(keys_.begin(), keys_.end(), event->keyval) != keys_.end();
+  return !answers_ || std::find(keys_.begin(), keys_.end(), event->keyval) != keys_.end();
 }
 
 void FakeWebView::SetZoomLevel(double level) {

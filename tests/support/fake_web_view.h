@@ -26,6 +26,9 @@ class FakeWebView : public WebView {
   double zoom_level = 1.0;
   // Keys the page takes for itself, as a text field or a web application does.
   std::vector<guint> page_keys;
+  // The page's process is there; without it the engine's widget takes every key and the page
+  // never answers for one.
+  bool page_answers = true;
 
   FakeWebView();
 
@@ -39,6 +42,7 @@ class FakeWebView : public WebView {
   void Refresh() override { log->push_back("Refresh"); }
   std::string LocationURL() const override { return location; }
   bool Loading() const override { return loading; }
+  bool PageAnswers() const override { return page_answers; }
   void Find() override { log->push_back("Find"); }
   void FindNext() override { log->push_back("FindNext"); }
   void FindPrevious() override { log->push_back("FindPrevious"); }
@@ -57,16 +61,17 @@ class FakeWebView : public WebView {
   // and lets the key go on when the page leaves it.
   class Page : public Gtk::DrawingArea {
    public:
-    explicit Page(const std::vector<guint>& keys) : keys_(keys) {}
+    Page(const std::vector<guint>& keys, const bool& answers) : keys_(keys), answers_(answers) {}
 
    protected:
     bool on_key_press_event(GdkEventKey* event) override;
 
    private:
     const std::vector<guint>& keys_;
+    const bool& answers_;
   };
 
-  Page page_{page_keys};
+  Page page_{page_keys, page_answers};
   // The page's place in the window, as the engine's view has one.
   Gtk::EventBox area_;
   float raw_width_ = 0;

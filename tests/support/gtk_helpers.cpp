@@ -72,4 +72,15 @@ void ClickAt(Gtk::Widget& widget, int x, int y) {
   }
 }
 
+std::vector<AtkObject*> RelationTargets(AtkObject* object, AtkRelationType type) {
+  std::vector<AtkObject*> targets;
+  AtkRelationSet* relations = atk_object_ref_relation_set(object);
+  if (AtkRelation* relation = atk_relation_set_get_relation_by_type(relations, type)) {
+    GPtrArray* array = atk_relation_get_target(relation);
+    for (guint i = 0; i < array->len; ++i) targets.push_back(ATK_OBJECT(g_ptr_array_index(array, i)));
+  }
+  g_object_unref(relations);
+  return targets;
+}
+
 }  // namespace kivo::test

@@ -4,8 +4,11 @@
 #include <gtkmm/widget.h>
 #include <gtkmm/window.h>
 
+#include <atk/atk.h>
+
 #include <chrono>
 #include <functional>
+#include <vector>
 
 namespace kivo::test {
 
@@ -20,6 +23,9 @@ void RunPast(std::chrono::milliseconds wait);
 void PressKey(Gtk::Window& window, unsigned keyval, Gdk::ModifierType modifiers = Gdk::ModifierType(0));
 // A click of the primary button at a point of a widget, as the user's pointer makes it.
 void ClickAt(Gtk::Widget& widget, int x, int y);
+
+// The accessible objects that an object's relation of this kind names.
+std::vector<AtkObject*> RelationTargets(AtkObject* object, AtkRelationType type);
 
 // The first widget of a kind in a widget's tree, depth first, or null.
 template <typename Widget>

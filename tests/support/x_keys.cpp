@@ -26,7 +26,7 @@ void XType(const std::string& text) {
   for (char c : text) XKey(static_cast<unsigned char>(c));
 }
 
-void XChord(unsigned modifier, unsigned key) {
+void XKeyWith(unsigned modifier, unsigned key) {
   Display* display = gdk_x11_display_get_xdisplay(gdk_display_get_default());
   const KeyCode held = XKeysymToKeycode(display, modifier);
   XTestFakeKeyEvent(display, held, True, CurrentTime);
@@ -38,15 +38,14 @@ void XChord(unsigned modifier, unsigned key) {
   RunFor(5);
 }
 
-void XPointTo(Gtk::Widget& widget, int x, int y) {
-  Display* display = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+void XPointerTo(Gtk::Widget& widget, int x, int y) {
   int left = 0, top = 0;
   widget.get_window()->get_origin(left, top);
-  // A widget without a window of its own lies at its allocation in its parent's.
   if (!widget.get_has_window()) {
     left += widget.get_allocation().get_x();
     top += widget.get_allocation().get_y();
   }
+  Display* display = gdk_x11_display_get_xdisplay(gdk_display_get_default());
   XTestFakeMotionEvent(display, -1, left + x, top + y, CurrentTime);
   XFlush(display);
   RunFor(5);

@@ -11,11 +11,12 @@ namespace kivo::test {
 // value; a character that needs Shift gets it.
 void XKey(unsigned key);
 void XType(const std::string& text);
-// `key` pressed and released while `modifier` (a modifier's key value, such as Control_L) is held.
-void XChord(unsigned modifier, unsigned key);
-// The pointer moved by the X server to a point of a widget, and a click of the primary button
-// where it is.
-void XPointTo(Gtk::Widget& widget, int x, int y);
+// A key pressed while a modifier key (a GDK key value too: GDK_KEY_Control_L) is held, the
+// modifier going down first and up last, as a user's fingers make Ctrl+L.
+void XKeyWith(unsigned modifier, unsigned key);
+// The pointer moved on the X server to a point of a widget that shows on the screen.
+void XPointerTo(Gtk::Widget& widget, int x, int y);
+// A click of the primary button where the pointer is.
 void XClick();
 
 }  // namespace kivo::test
