@@ -89,7 +89,7 @@ TEST_F(TypingTest, WhatTheUserTypesInTheAddressBoxOutlastsThePageMovingOn) {
            test::XPointerTo(w.WebBrowser1->widget(), 200, 150);
            if (!Says(w, server.Url("/show"))) return testing::AssertionFailure() << "no link under the pointer";
            test::XPointerTo(w.WebBrowser1->widget(), 200, 450);
-           if (!Says(w, "")) return testing::AssertionFailure() << "the pointer did not leave the link";
+           if (!Says(w, "Done")) return testing::AssertionFailure() << "the pointer did not leave the link";
          }
          return testing::AssertionSuccess();
        }},

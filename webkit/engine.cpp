@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "webkit/engine_state.h"
-#include "webkit/missed_keys.h"
 #include "webkit/pages.h"
 #include "webkit/view.h"
 
@@ -102,9 +101,7 @@ std::unique_ptr<WebView> WebEngine::MakeView() {
   std::unique_ptr<WarmView::Handover> warm = state_->warm.Take();
   WebKitWebView* view = warm ? warm->view()
                              : WEBKIT_WEB_VIEW(g_object_ref_sink(webkit_web_view_new_with_context(state_->context)));
-  auto made = std::make_unique<WebKitView>(*state_, view, std::move(warm));
-  MissedKeys::Watch(made->widget());
-  return made;
+  return std::make_unique<WebKitView>(*state_, view, std::move(warm));
 }
 
 }  // namespace kivo

@@ -1,3 +1,4 @@
+// Every key the user presses in the page reaches the page, whatever became of the key before.
 #include "webkit/missed_keys.h"
 
 #include <gtk/gtk.h>
@@ -6,11 +7,6 @@
 #include <utility>
 
 namespace kivo {
-
-void MissedKeys::Watch(Gtk::Widget& page) {
-  static const Glib::Quark key("kivo-missed-keys");
-  page.set_data(key, new MissedKeys(page), [](void* data) { delete static_cast<MissedKeys*>(data); });
-}
 
 MissedKeys::MissedKeys(Gtk::Widget& page) : page_(page) {
   page.signal_key_press_event().connect(sigc::mem_fun(*this, &MissedKeys::OnKeyPress), false);

@@ -1,8 +1,9 @@
+// Every key the user presses in the page reaches the page, whatever became of the key before.
 #pragma once
 
-// Every key the user presses in the page reaches the page, whatever became of the key before.
 #include <gdk/gdk.h>
 #include <gtkmm/widget.h>
+#include <sigc++/trackable.h>
 
 #include <vector>
 
@@ -15,13 +16,14 @@ namespace kivo {
 // the L of Ctrl+L, before the page had answered for the Ctrl), the next key the user types in
 // the page is passed by it: the page sees its release alone. This gives such a key to the
 // page again, once the view has let its wait go.
-class MissedKeys {
+class MissedKeys : public sigc::trackable {
  public:
-  // Watches the engine's widget of a view for as long as the widget lives.
-  static void Watch(Gtk::Widget& page);
+  // Watches the engine's widget of a view.
+  explicit MissedKeys(Gtk::Widget& page);
+  MissedKeys(const MissedKeys&) = delete;
+  MissedKeys& operator=(const MissedKeys&) = delete;
 
  private:
-  explicit MissedKeys(Gtk::Widget& page);
   // Before the view's own handling, and after it when the view passed the key on.
   bool OnKeyPress(GdkEventKey* event);
   bool OnKeyPassedOn(GdkEventKey* event);

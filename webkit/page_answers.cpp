@@ -10,18 +10,18 @@
 
 namespace kivo {
 
-PageAnswers::PageAnswers(WebKitWebView* view, const LoadState& load, std::chrono::milliseconds wait,
+AnswerWatch::AnswerWatch(WebKitWebView* view, const LoadState& load, std::chrono::milliseconds wait,
                          std::function<bool()> others_asking)
     : view_(view), load_(load), wait_(wait), others_asking_(std::move(others_asking)) {}
 
-PageAnswers::~PageAnswers() {
+AnswerWatch::~AnswerWatch() {
   waiting_.disconnect();
   ending_page_.disconnect();
   g_cancellable_cancel(gone_);
   g_object_unref(gone_);
 }
 
-void PageAnswers::Expect(Unanswered end) {
+void AnswerWatch::Expect(Unanswered end) {
   const std::uint64_t ping = ++pings_;
   // Any end but the view's going is an answer: the process, or the page it moved to, spoke.
   AskPage(view_, "0", "kivo-ping", gone_, [this, ping](const auto&) { answered_ = std::max(answered_, ping); });
@@ -29,7 +29,7 @@ void PageAnswers::Expect(Unanswered end) {
   Wait();
 }
 
-void PageAnswers::Wait() {
+void AnswerWatch::Wait() {
   waiting_.disconnect();
   waiting_ = Glib::signal_timeout().connect(
       [this] {
@@ -40,7 +40,7 @@ void PageAnswers::Wait() {
       static_cast<unsigned>(wait_.count()));
 }
 
-void PageAnswers::Check() {
+void AnswerWatch::Check() {
   if (!awaited_) return;
   const bool ends = awaited_->end == Unanswered::EndsAnyPage || load_.PagesShown() == awaited_->page;
   if (answered_ >= awaited_->ping || !ends) return awaited_.reset();
@@ -54,7 +54,7 @@ void PageAnswers::Check() {
   EndPageForUser();
 }
 
-void PageAnswers::EndPageForUser() {
+void AnswerWatch::EndPageForUser() {
   if (ending_page_.connected()) return;
   ending_page_ = Glib::signal_idle().connect([this, page = load_.PagesShown()] {
     // Another page may have come in the meantime.

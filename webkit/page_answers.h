@@ -20,15 +20,15 @@ namespace kivo {
 // user has gone elsewhere, holds its process up, and the engine never gets to what the user
 // asked for, nor to Stop: the page's process is asked whether it answers, and is ended when it
 // does not, so that the user's load goes on in a new one.
-class PageAnswers : public sigc::trackable {
+class AnswerWatch : public sigc::trackable {
  public:
   // `others_asking` tells whether a window of the same process asks its user something,
   // which holds the process up too.
-  PageAnswers(WebKitWebView* view, const LoadState& load, std::chrono::milliseconds wait,
+  AnswerWatch(WebKitWebView* view, const LoadState& load, std::chrono::milliseconds wait,
               std::function<bool()> others_asking);
-  ~PageAnswers();
-  PageAnswers(const PageAnswers&) = delete;
-  PageAnswers& operator=(const PageAnswers&) = delete;
+  ~AnswerWatch();
+  AnswerWatch(const AnswerWatch&) = delete;
+  AnswerWatch& operator=(const AnswerWatch&) = delete;
 
   // Which page is ended if the process leaves the user's Stop or load unanswered.
   enum class Unanswered {

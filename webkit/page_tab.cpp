@@ -63,7 +63,13 @@ void PageTab::FocusMoving(Gtk::Widget* focus) {
   const bool by_the_page = current == nullptr;
   if (current) gdk_event_free(current);
   Gtk::Window* window = Window();
-  if (!by_the_page || !tab_ || !window || !focus || focus == &page_ || !page_.has_focus()) return;
+  if (!by_the_page || !tab_ || !window || !focus || focus == &page_) return;
+  if (!page_.has_focus()) {
+    // The Tab came back first and the window has moved the focus on already: its move is kept.
+    tab_.reset();
+    g_signal_stop_emission_by_name(window->gobj(), "set-focus");
+    return;
+  }
   handed_back_tab_.disconnect();
   handed_back_tab_ = window->signal_key_press_event().connect(
       [this, tab = *tab_](GdkEventKey* event) {

@@ -15,8 +15,7 @@ namespace kivo {
 // field, as it would from the page's own start or end: the engine, given the keyboard, would
 // hold it on the page as a whole. A Tab the page does not take comes back to the window, which
 // moves the focus on: but a page that has no further place for the focus gives it away itself
-// as well, and the Tab handed back would move it a second time. The page's own move is the one
-// kept.
+// as well, before or after, and the focus would move twice. The first move is the one kept.
 class PageTab : public sigc::trackable {
  public:
   explicit PageTab(Gtk::Widget& page);

@@ -45,7 +45,8 @@ WebKitView::WebKitView(WebEngine::State& engine, WebKitWebView* view, std::uniqu
       answers_(view_, load_, engine.settings.unanswered_wait, [&engine] { return engine.page_windows.AnyAsking(); }),
       site_questions_(view_, questions_, engine.sites, load_, user_load_),
       media_(view_, user_load_),
-      tab_(widget()) {
+      tab_(widget()),
+      missed_keys_(widget()) {
   // Video calls need the camera and microphone, once the user has allowed them.
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_enable_media_stream(settings, TRUE);
@@ -72,7 +73,7 @@ WebKitView::WebKitView(WebEngine::State& engine, WebKitWebView* view, std::uniqu
     webkit_web_view_load_alternate_html(view_, ErrorPage(uri, reason).c_str(), uri.c_str(), nullptr);
   });
   engine_.downloads.Started.connect(sigc::mem_fun(*this, &WebKitView::DownloadStarted));
-  page_dialogs_.KeepsAskingAfterUserLeft.connect(sigc::mem_fun(answers_, &PageAnswers::EndPageForUser));
+  page_dialogs_.KeepsAskingAfterUserLeft.connect(sigc::mem_fun(answers_, &AnswerWatch::EndPageForUser));
   page_dialogs_.Stayed.connect(sigc::mem_fun(user_load_, &UserLoad::Stayed));
   // Before the page's own handling, which may take the event.
   widget().signal_button_press_event().connect([this](GdkEventButton*) { return UserActed(); }, false);
@@ -277,7 +278,7 @@ void WebKitView::Navigate(const std::string& address) {
   UserGoesElsewhere();
   const auto replay = [this](WebKitLoadEvent news) { user_load_.Changed(news); };
   if (warm_ && warm_->Serves(*uri, replay, [this, shown = *uri] { load_.ShownAlready(shown); })) return;
-  answers_.Expect(PageAnswers::Unanswered::EndsPageLeft);
+  answers_.Expect(AnswerWatch::Unanswered::EndsPageLeft);
   user_load_.Start([this, uri = *uri] { webkit_web_view_load_uri(view_, uri.c_str()); }, *uri, true);
 }
 
@@ -298,7 +299,7 @@ void WebKitView::GoHome() {
 
 void WebKitView::Stop() {
   UserActed();
-  answers_.Expect(PageAnswers::Unanswered::EndsAnyPage);
+  answers_.Expect(AnswerWatch::Unanswered::EndsAnyPage);
   user_load_.Stop();
 }
 

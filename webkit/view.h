@@ -15,6 +15,7 @@
 #include "webkit/engine_state.h"
 #include "webkit/load_state.h"
 #include "webkit/media_checks.h"
+#include "webkit/missed_keys.h"
 #include "webkit/page_accessible.h"
 #include "webkit/page_answers.h"
 #include "webkit/page_commands.h"
@@ -52,6 +53,9 @@ class WebKitView : public WebView, public sigc::trackable {
   void Refresh() override;
   std::string LocationURL() const override { return load_.Location(); }
   bool Loading() const override { return webkit_web_view_is_loading(view_); }
+  bool PageAnswers() const override {
+    return !load_.ProcessGone() && webkit_web_view_get_is_web_process_responsive(view_);
+  }
   void Find() override { finder_.Find(); }
   void FindNext() override { finder_.Next(); }
   void FindPrevious() override { finder_.Previous(); }
@@ -95,10 +99,11 @@ class WebKitView : public WebView, public sigc::trackable {
   PageDialogs page_dialogs_;
   LoadState load_;
   UserLoad user_load_;
-  PageAnswers answers_;
+  AnswerWatch answers_;
   SiteQuestions site_questions_;
   MediaChecks media_;
   PageTab tab_;
+  MissedKeys missed_keys_;
   sigc::connection closing_;  // the window waits for the page to let it go
   // Last, so that no signal of the engine's reaches the parts as they go.
   EngineSignals signals_{view_};
