@@ -37,6 +37,9 @@ int RunKivoBrowser(int argc, char** argv, const std::function<void(Program&, For
   std::unique_ptr<MaximisedFrameQuestion> frame_question;
 
   app->signal_activate().connect([&] {
+    // Docks match windows to the desktop entry by the window's class: the program's name, not
+    // the capitalised form GTK makes of it when it starts.
+    gdk_set_program_class("kivo-browser");
     RegisterResources();
     InstallStyle();
     engine = std::make_unique<WebEngine>(prompter);
