@@ -89,9 +89,14 @@ TEST_F(ReadingTest, F7TurnsTheTextCursorInThePageOnAndOff) {
   Form1& w = OpenHome();
   ASSERT_TRUE(FocusPage(w));
   ASSERT_FALSE(CaretBrowsing(w));
+  std::vector<std::string> notices;
+  w.WebBrowser1->StatusNotice.connect([&](const std::string& text) { notices.push_back(text); });
   for (bool on : {true, false}) {
     test::PressKey(w, GDK_KEY_F7);
     EXPECT_TRUE(RunUntil([&] { return CaretBrowsing(w) == on; })) << "after F7 it is " << (on ? "off" : "on");
+    // Said, and told at once to a user who cannot see the status line.
+    EXPECT_EQ(w.Text1.get_text().rfind(on ? "Caret browsing on" : "Caret browsing off", 0), 0u) << w.Text1.get_text();
+    EXPECT_EQ(notices.back(), w.Text1.get_text());
   }
 }
 

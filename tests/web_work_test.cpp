@@ -377,6 +377,9 @@ TEST_F(WebWorkTest, ThePagesOwnKeysFindAndZoom) {
   ASSERT_TRUE(Loaded(w, server.Url("/words")));
   ASSERT_TRUE(FocusPage(w));
 
+  // What a search found is told to a user who cannot see the status line too.
+  std::vector<std::string> notices;
+  w.WebBrowser1->StatusNotice.connect([&](const std::string& text) { notices.push_back(text); });
   prompter.inputs = {"kiwi"};
   test::PressKey(w, GDK_KEY_f, Gdk::CONTROL_MASK);
   ASSERT_TRUE(Says(w, "3 matches for kiwi"));
@@ -387,6 +390,7 @@ TEST_F(WebWorkTest, ThePagesOwnKeysFindAndZoom) {
   test::PressKey(w, GDK_KEY_f, Gdk::CONTROL_MASK);
   ASSERT_TRUE(Says(w, "plum not found"));
   EXPECT_EQ(prompter.asked[1].default_text, "kiwi");  // the last search
+  EXPECT_EQ(notices, (std::vector<std::string>{"3 matches for kiwi", "plum not found"}));
 
   test::PressKey(w, GDK_KEY_plus, Gdk::CONTROL_MASK | Gdk::SHIFT_MASK);
   EXPECT_TRUE(RunUntil([&] { return webkit_web_view_get_zoom_level(EngineView(w)) > 1.05; }));

@@ -42,6 +42,11 @@ void LoadState::Say(const std::string& status) {
   Tell([&] { SetWords(status); });
 }
 
+void LoadState::Announce(const std::string& status) {
+  Say(status);
+  Notice.emit(words_);
+}
+
 void LoadState::Remark(const std::string& status) {
   Say(status);
   if (end_ && end_->how == Ending::Done) {

@@ -44,6 +44,9 @@ class LoadState : public sigc::trackable {
 
   // Any other news for the status line: a download, a question, a page kept from something.
   void Say(const std::string& status);
+  // News the user asked for (a search's matches, a setting turned on or off): said now, and
+  // told at once to a user who cannot see the status line.
+  void Announce(const std::string& status);
   // News of the page that the status line keeps: said now, and again at the end of the load
   // under way, after "Done".
   void Remark(const std::string& status);

@@ -38,7 +38,7 @@ WebKitView::WebKitView(WebEngine::State& engine, WebKitWebView* view, std::uniqu
       view_(view),
       warm_(std::move(warm)),
       questions_(engine.prompter, [this] { return TopWindow(); }),
-      finder_(view_, questions_, [this](const std::string& text) { load_.Say(text); }),
+      finder_(view_, questions_, [this](const std::string& text) { load_.Announce(text); }),
       accessible_(view_),
       page_dialogs_(engine.prompter, [this] { return TopWindow(); }),
       user_load_(view_, widget(), load_, questions_, page_dialogs_, engine.processes, engine.settings),
@@ -169,7 +169,10 @@ void WebKitView::LeaveWindow() {
 
 void WebKitView::ToggleCaretBrowsing() {
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
-  webkit_settings_set_enable_caret_browsing(settings, !webkit_settings_get_enable_caret_browsing(settings));
+  const bool on = !webkit_settings_get_enable_caret_browsing(settings);
+  webkit_settings_set_enable_caret_browsing(settings, on);
+  load_.Announce(on ? "Caret browsing on: the arrow keys move a text cursor through the page"
+                    : "Caret browsing off");
 }
 
 // What the page did before the user acted counts no more.
