@@ -6,6 +6,7 @@
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "webkit/pages.h"
 #include "support/engine_fixture.h"
@@ -246,10 +247,11 @@ TEST_F(HostilePageTest, APageCannotPutUpSaveDialogAfterSaveDialog) {
   Form1& w = OpenHome();
   test::TempFolder downloads;
   prompter.save_paths = {""};
+  std::vector<std::string> statuses;
+  w.WebBrowser1->StatusTextChange.connect([&](const std::string& text) { statuses.push_back(text); });
   Go(w, server.Url("/saves"));
-  ASSERT_TRUE(RunUntil([&] { return w.Text1.get_text() == "Did not save file.zip"; }, kLoadTimeout))
-      << w.Text1.get_text();
   ASSERT_TRUE(Says(w, "Did not save file.zip: the page asked for it by itself"));
+  EXPECT_NE(std::find(statuses.begin(), statuses.end(), "Did not save file.zip"), statuses.end());
   test::RunFor(1000);
   EXPECT_EQ(std::count_if(prompter.asked.begin(), prompter.asked.end(), [](const auto& box) { return box.kind == "save"; }),
             1);

@@ -19,20 +19,17 @@ Finder::Finder(WebKitWebView* view, Questions& questions, std::function<void(con
 }
 
 Finder::~Finder() {
-  if (close_) close_();
   g_signal_handlers_disconnect_by_data(controller_, this);
   g_object_unref(controller_);
 }
 
-// One box at a time: Ctrl+F again while it is open leaves it as it is.
+// One box at a time, with the browser's other questions: Ctrl+F again while it is open leaves
+// it as it is.
 void Finder::Find() {
-  if (close_) return;
-  close_ = questions_.prompter().ShowInputBox(questions_.Parent(), "Find in page:", "", last_search_,
-                                              [this](const std::string& text) { Search(text); });
+  questions_.AskText("Find in page:", last_search_, [this](const std::string& text) { Search(text); });
 }
 
 void Finder::Search(const std::string& text) {
-  close_ = nullptr;
   if (text.empty()) return;
   last_search_ = text;
   webkit_find_controller_count_matches(controller_, text.c_str(), kFindOptions, G_MAXUINT);

@@ -33,7 +33,6 @@ class Finder {
   Questions& questions_;
   std::function<void(const std::string&)> status_;
   std::string last_search_;
-  std::function<void()> close_;  // closes the box that asks for the text, while it is open
 };
 
 // The desktop's print dialog for the view's page.

@@ -40,6 +40,9 @@ class Questions {
   bool AskFor(std::uint64_t action, std::string text, MessageIcon icon, std::function<void(Answer)> answered);
   // The same for what a page may ask of its own accord (a permission): one at a time still.
   bool Ask(std::string text, MessageIcon icon, std::function<void(Answer)> answered);
+  // A text the user asked to give (what to find), under the same rule: false when another
+  // question is open. `typed` gets the text, empty when the user cancelled.
+  bool AskText(std::string prompt, std::string default_text, std::function<void(const std::string&)> typed);
   // A question is open.
   bool Busy() const { return static_cast<bool>(close_); }
 
@@ -48,6 +51,9 @@ class Questions {
 
  private:
   bool TakeAllowance(std::uint64_t& taken_for) { return std::exchange(taken_for, actions_) != actions_; }
+  // Opens a box through `show`, which gets what to run as the user answers and gives back
+  // what closes the box unanswered; false when a question is open already.
+  bool Open(const std::function<std::function<void()>(std::function<void()> answered)>& show);
 
   Prompter& prompter_;
   std::function<Gtk::Window*()> parent_;
