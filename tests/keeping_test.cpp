@@ -247,14 +247,16 @@ TEST_F(KeepingTest, EachDownloadHasAWindowThatCancelsItAndSaysHowItEnded) {
 // What came while the user chose where to save the file says nothing of the pace since; the
 // pace falls while nothing comes; the end shows all that came.
 TEST(DownloadWindowText, ThePaceCountsWhatCameWhileTheWindowShowedAndTheEndShowsAll) {
-  DownloadWindow window(nullptr, "big.bin", [] {}, [] {});
+  auto now = std::chrono::steady_clock::time_point{};
+  DownloadWindow window(nullptr, "big.bin", [] {}, [] {}, [&] { return now; });
   window.Progress(4'000'000, 10'000'000);
   EXPECT_EQ(window.Pace.get_text(), "");  // no pace yet
-  test::RunFor(1300);
-  EXPECT_EQ(window.Pace.get_text(), "0 bytes/s");
+  now += std::chrono::milliseconds(1300);
+  // The next writings of the figures.
+  EXPECT_TRUE(RunUntil([&] { return window.Pace.get_text() == "0 bytes/s"; })) << window.Pace.get_text();
   window.Progress(4'100'000, 10'000'000);
-  test::RunFor(300);  // the next writing of the figures
-  EXPECT_NE(window.Pace.get_text().raw().find(" KB/s, "), std::string::npos) << window.Pace.get_text();
+  EXPECT_TRUE(RunUntil([&] { return window.Pace.get_text().raw().find(" KB/s, ") != std::string::npos; }))
+      << window.Pace.get_text();
   // The last figures are shown at the end, however soon it comes.
   window.Progress(10'000'000, 10'000'000);
   window.Saved("/tmp/big.bin");

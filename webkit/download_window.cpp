@@ -43,8 +43,8 @@ std::string TimeLeft(std::chrono::seconds left) {
 }
 
 DownloadWindow::DownloadWindow(Gtk::Window* parent, const std::string& name, std::function<void()> cancel,
-                               std::function<void()> closed)
-    : cancel_(std::move(cancel)), closed_(std::move(closed)), name_(name) {
+                               std::function<void()> closed, Clock clock)
+    : cancel_(std::move(cancel)), closed_(std::move(closed)), clock_(std::move(clock)), name_(name) {
   set_title("Downloading " + name);
   if (parent) PlaceOverOwner(*this, *parent);
   set_default_size(420, -1);
@@ -97,7 +97,7 @@ DownloadWindow::DownloadWindow(Gtk::Window* parent, const std::string& name, std
 }
 
 void DownloadWindow::Progress(std::uint64_t done, std::uint64_t total, bool checkable) {
-  if (!first_) first_.emplace(std::chrono::steady_clock::now(), done);
+  if (!first_) first_.emplace(clock_(), done);
   done_ = done;
   total_ = total;
   checkable_ = checkable;
@@ -118,7 +118,7 @@ void DownloadWindow::ShowFigures() {
   const std::uint64_t done = done_, total = total_;
   // The pace counts from the window's first figure, and after a second of them: what came
   // while the user chose where to save it came at no pace anyone saw.
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - first_->first).count();
+  const double seconds = std::chrono::duration<double>(clock_() - first_->first).count();
   const double speed = seconds >= 1 ? static_cast<double>(done - first_->second) / seconds : 0;
   const std::string rate = seconds >= 1 ? ReadableSize(static_cast<std::uint64_t>(speed)) + "/s" : "";
   if (total == 0) {

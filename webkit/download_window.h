@@ -29,9 +29,11 @@ std::string TimeLeft(std::chrono::seconds left);
 // the end where the file went (Open Folder) or why it failed.
 class DownloadWindow : public Gtk::Window {
  public:
-  // `cancel` runs when the user cancels the download, `closed` when the window goes.
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+  // `cancel` runs when the user cancels the download, `closed` when the window goes; the pace
+  // is read off `clock`.
   DownloadWindow(Gtk::Window* parent, const std::string& name, std::function<void()> cancel,
-                 std::function<void()> closed);
+                 std::function<void()> closed, Clock clock = std::chrono::steady_clock::now);
   ~DownloadWindow() override { refresh_.disconnect(); }
 
   // `total` is 0 when the server named no length, or one that cannot be checked.
@@ -60,6 +62,7 @@ class DownloadWindow : public Gtk::Window {
 
   std::function<void()> cancel_;
   std::function<void()> closed_;
+  Clock clock_;
   std::string name_;
   std::string folder_;
   // When the first figures came, and how many bytes had come by then.
