@@ -1,3 +1,4 @@
+// How a page's own dialogs (alert, confirm, prompt, leave this page?) are shown, answered and ended.
 #pragma once
 
 #include <webkit2/webkit2.h>

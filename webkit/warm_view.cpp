@@ -1,3 +1,4 @@
+// When a view is readied out of sight for the next window, and how a window takes it over.
 #include "webkit/warm_view.h"
 
 #include <glibmm/main.h>
