@@ -45,8 +45,7 @@ WebKitView::WebKitView(WebEngine::State& engine, WebKitWebView* view, std::uniqu
       answers_(view_, load_, engine.settings.unanswered_wait, [&engine] { return engine.page_windows.AnyAsking(); }),
       site_questions_(view_, questions_, engine.sites, load_, user_load_),
       media_(view_, user_load_),
-      tab_(widget()),
-      missed_keys_(widget()) {
+      keyboard_(widget()) {
   // Video calls need the camera and microphone, once the user has allowed them.
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_enable_media_stream(settings, TRUE);

@@ -15,12 +15,11 @@
 #include "webkit/engine_state.h"
 #include "webkit/load_state.h"
 #include "webkit/media_checks.h"
-#include "webkit/missed_keys.h"
 #include "webkit/page_accessible.h"
 #include "webkit/page_answers.h"
 #include "webkit/page_commands.h"
 #include "webkit/page_dialogs.h"
-#include "webkit/page_tab.h"
+#include "webkit/page_keyboard.h"
 #include "webkit/questions.h"
 #include "webkit/site_questions.h"
 #include "webkit/user_load.h"
@@ -102,8 +101,7 @@ class WebKitView : public WebView, public sigc::trackable {
   AnswerWatch answers_;
   SiteQuestions site_questions_;
   MediaChecks media_;
-  PageTab tab_;
-  MissedKeys missed_keys_;
+  PageKeyboard keyboard_;
   sigc::connection closing_;  // the window waits for the page to let it go
   // Last, so that no signal of the engine's reaches the parts as they go.
   EngineSignals signals_{view_};

@@ -1,40 +1,64 @@
-// Where Tab takes the keyboard as it goes into and out of a page.
-#include "webkit/page_tab.h"
+// Where the keys go between a page and its window: Tab into and out of the page, and keys the engine passed by it.
+#include "webkit/page_keyboard.h"
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
+#include <utility>
+
 namespace kivo {
 
-PageTab::PageTab(Gtk::Widget& page) : page_(page) {
-  // Before the page's own handling, which may take the event.
-  page_.signal_key_press_event().connect(sigc::mem_fun(*this, &PageTab::OnKeyPress), false);
-  page_.signal_focus().connect(sigc::mem_fun(*this, &PageTab::OnFocus), false);
+PageKeyboard::PageKeyboard(Gtk::Widget& page) : page_(page) {
+  page_.signal_key_press_event().connect(sigc::mem_fun(*this, &PageKeyboard::OnKeyPress), false);
+  page_.signal_key_press_event().connect(sigc::mem_fun(*this, &PageKeyboard::OnKeyPassedOn), true);
+  page_.signal_focus().connect(sigc::mem_fun(*this, &PageKeyboard::OnFocus), false);
 }
 
-PageTab::~PageTab() {
+PageKeyboard::~PageKeyboard() {
   handed_back_tab_.disconnect();
   focus_moves_.disconnect();
 }
 
 // Keys come only once the page is in the window it shows in.
-Gtk::Window* PageTab::Window() { return dynamic_cast<Gtk::Window*>(page_.get_toplevel()); }
+Gtk::Window* PageKeyboard::Window() { return dynamic_cast<Gtk::Window*>(page_.get_toplevel()); }
 
-bool PageTab::OnKeyPress(GdkEventKey* event) {
+// The X server's time only grows, round its 32 bits: a key press newer than all before is the
+// user's, an older one the view's own sending again. A key made without a time is neither.
+bool PageKeyboard::OnKeyPress(GdkEventKey* event) {
+  const Key key{event->hardware_keycode, event->keyval};
+  if (static_cast<gint32>(event->time - latest_) > 0) {
+    latest_ = event->time;
+    at_latest_.clear();
+  }
+  first_time_ = event->time != GDK_CURRENT_TIME && event->time == latest_ &&
+                std::find(at_latest_.begin(), at_latest_.end(), key) == at_latest_.end();
+  if (first_time_) at_latest_.push_back(key);
+  NoteTab(event);
+  return false;
+}
+
+// A key the page has left comes back to the view a second time. Passed on the first time, the
+// key never reached the page; given to the view again, it does now that the view waits no more.
+bool PageKeyboard::OnKeyPassedOn(GdkEventKey* event) {
+  if (!std::exchange(first_time_, false)) return false;
+  return gtk_widget_event(page_.gobj(), reinterpret_cast<GdkEvent*>(event));
+}
+
+void PageKeyboard::NoteTab(GdkEventKey* event) {
   const bool tab = event->keyval == GDK_KEY_Tab || event->keyval == GDK_KEY_ISO_Left_Tab || event->keyval == GDK_KEY_KP_Tab;
   tab_ = tab ? std::optional<KeyPress>({event->time, event->keyval, event->state}) : std::nullopt;
   Gtk::Window* window = Window();
   if (tab && window && window != focus_watched_) {
     focus_moves_.disconnect();
-    focus_moves_ = window->signal_set_focus().connect(sigc::mem_fun(*this, &PageTab::FocusMoving), false);
+    focus_moves_ = window->signal_set_focus().connect(sigc::mem_fun(*this, &PageKeyboard::FocusMoving), false);
     focus_watched_ = window;
   }
-  return false;
 }
 
 // WebKitGTK 2.50 takes the keyboard into the view as a whole and leaves the page's own focus
 // where it was: the user's next Tab would be spent getting to the first link. The page is
 // handed the Tab itself, which moves its focus from its start, or from its end for Shift+Tab.
-bool PageTab::OnFocus(Gtk::DirectionType direction) {
+bool PageKeyboard::OnFocus(Gtk::DirectionType direction) {
   const bool forward = direction == Gtk::DIR_TAB_FORWARD;
   if ((!forward && direction != Gtk::DIR_TAB_BACKWARD) || page_.has_focus()) return false;
   page_.grab_focus();
@@ -57,7 +81,7 @@ bool PageTab::OnFocus(Gtk::DirectionType direction) {
   return true;
 }
 
-void PageTab::FocusMoving(Gtk::Widget* focus) {
+void PageKeyboard::FocusMoving(Gtk::Widget* focus) {
   // The page's own move comes from the engine, outside any event of the user's.
   GdkEvent* current = gtk_get_current_event();
   const bool by_the_page = current == nullptr;
