@@ -223,22 +223,21 @@ TEST_F(TypingTest, TheFavoritesDialogHasTheKeyboardAgainAfterEachOfItsBoxes) {
 // The keyboard stays in the page as its process goes: its keys still bring it back. Disabled
 // until the engine's view says whether its page answers (WebView::PageAnswers).
 TEST_F(TypingTest, DISABLED_F5AndCtrlRInAPageWhoseProcessEndedBringItBack) {
-  struct Row {
+  const struct {
     const char* name;
-    bool crash;  // else the engine ends it
+    bool crash;   // else the engine ends it
     bool ctrl_r;  // else F5
-  };
-  const Row rows[] = {
+  } rows[] = {
       {"crashed, F5", true, false},
       {"crashed, Ctrl+R", true, true},
       {"ended by the engine, F5", false, false},
       {"ended by the engine, Ctrl+R", false, true},
   };
   Form1& w = OpenHome();
-  Go(w, server.Url("/show"));
-  ASSERT_TRUE(Loaded(w, server.Url("/show")));
-  for (const Row& row : rows) {
+  for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
+    Go(w, server.Url("/show"));
+    ASSERT_TRUE(Loaded(w, server.Url("/show")));
     const int asked = server.Requests("GET", "/show");
     if (row.crash) {
       for (pid_t pid : test::DescendantsNamed("WebKitWebProces")) kill(pid, SIGKILL);
