@@ -16,6 +16,7 @@
 #include "support/engine_fixture.h"
 #include "support/loopback_server.h"
 #include "support/processes.h"
+#include "support/screen_reader.h"
 #include "support/x_keys.h"
 #include "favourites/favourites_dialog.h"
 #include "platform/prompts.h"
@@ -42,6 +43,33 @@ class TypingTest : public test::EngineFixture {
     XKeyWith(GDK_KEY_Control_L, GDK_KEY_l);
     if (RunUntil([&] { return w.cboURL.get_entry()->has_focus(); })) return testing::AssertionSuccess();
     return testing::AssertionFailure() << "the address box did not get the keyboard";
+  }
+
+  // A page's prompt takes what the user types at once, over its default; a screen reader, when
+  // one listens, reads the field by the page's question.
+  void AnswerAPagesPrompt(test::ScreenReader* reader) {
+    GtkPrompter boxes;
+    WebEngine asking(boxes, Separate());
+    Program real_boxes(ProgramSetup{[&] { return asking.MakeView(); }, boxes, folder / "Favorites", {}});
+    Form1& w = real_boxes.OpenPrimaryWindow();
+    ASSERT_TRUE(Loaded(w, "kivo:home"));
+    Go(w, server.Url("/ask"));
+    Gtk::Window* prompt = nullptr;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+          for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+            if (dynamic_cast<Gtk::Dialog*>(window) && window->is_active()) prompt = window;
+          }
+          return prompt != nullptr;
+        },
+        test::kLoadTimeout))
+        << "no prompt came up";
+    if (reader) {
+      EXPECT_TRUE(reader->Announces("text", "Your name?", prompt->get_title()));
+    }
+    XType("admin");
+    XKey(GDK_KEY_Return);
+    EXPECT_TRUE(RunUntil([&] { return Title(w) == "asked: admin"; }, test::kLoadTimeout)) << Title(w);
   }
 
   // A number the page's script keeps.
@@ -139,26 +167,11 @@ TEST_F(TypingTest, TheFirstKeyAfterACtrlLLoadReachesThePage) {
   }
 }
 
-// A page's prompt takes what the user types at once, over its default.
-TEST_F(TypingTest, APagesPromptTakesTheAnswerTypedAtOnce) {
-  GtkPrompter boxes;
-  WebEngine asking(boxes, Separate());
-  Program real_boxes(ProgramSetup{[&] { return asking.MakeView(); }, boxes, folder / "Favorites", {}});
-  Form1& w = real_boxes.OpenPrimaryWindow();
-  ASSERT_TRUE(Loaded(w, "kivo:home"));
-  Go(w, server.Url("/ask"));
-  ASSERT_TRUE(RunUntil(
-      [] {
-        for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
-          if (dynamic_cast<Gtk::Dialog*>(window) && window->is_active()) return true;
-        }
-        return false;
-      },
-      test::kLoadTimeout))
-      << "no prompt came up";
-  XType("admin");
-  XKey(GDK_KEY_Return);
-  EXPECT_TRUE(RunUntil([&] { return Title(w) == "asked: admin"; }, test::kLoadTimeout)) << Title(w);
+TEST_F(TypingTest, APagesPromptTakesTheAnswerTypedAtOnce) { AnswerAPagesPrompt(nullptr); }
+
+TEST_F(TypingTest, ScreenReaderReadsAPagesPromptFieldByItsQuestion) {
+  test::ScreenReader reader;
+  AnswerAPagesPrompt(&reader);
 }
 
 // The user answers each box of the Favorites dialog from the keyboard, and goes on in the
