@@ -125,7 +125,14 @@ TEST_F(TypingTest, WhatTheUserTypesInTheAddressBoxOutlastsThePageMovingOn) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     Go(w, server.Url(row.path));
-    ASSERT_TRUE(Says(w, "Done"));
+    // The page that changes its address names it with more after the path.
+    ASSERT_TRUE(RunUntil(
+        [&] {
+          return w.WebBrowser1->LocationURL().rfind(server.Url(row.path), 0) == 0 && !w.WebBrowser1->Loading() &&
+                 w.Text1.get_text() == "Done";
+        },
+        test::kLoadTimeout))
+        << w.WebBrowser1->LocationURL();
     ASSERT_TRUE(CtrlL(w));
     XType("typed");
     ASSERT_TRUE(row.moves());
