@@ -228,7 +228,9 @@ TEST_F(TypingTest, TheFavoritesDialogHasTheKeyboardAgainAfterEachOfItsBoxes) {
     SCOPED_TRACE(row.name);
     d.present();
     ASSERT_TRUE(RunUntil([&] { return d.is_active(); }));
-    ASSERT_TRUE(d.File1.Select("mine.url") || &row.button != &d.Command4);
+    if (&row.button == &d.Command4) {
+      ASSERT_TRUE(d.File1.Select("mine.url"));
+    }
     row.button.grab_focus();
     keys = row.keys;
     answered = 0;
