@@ -263,9 +263,22 @@ Colour Form1::BackColor(ColourElement element) const { return BackColourOf(eleme
 void Form1::SetBackColor(ColourElement element, Colour colour) { BackColourOf(element).Set(colour); }
 
 std::string Form1::AddressText() const { return cboURL.get_entry()->get_text(); }
+// A box that has the keyboard stays as the user left it when the page's address changes: all
+// of it selected, to be typed over, or the caret at its end, to be typed onto.
 void Form1::SetAddressText(const std::string& text) {
   address_given_ = text;
-  cboURL.get_entry()->set_text(text);
+  Gtk::Entry& field = *cboURL.get_entry();
+  int start = 0, end = 0;
+  const int length = field.get_text_length();
+  const bool all_selected = field.get_selection_bounds(start, end) && start == 0 && end == length;
+  const bool at_end = field.get_position() == length;
+  field.set_text(text);
+  if (!field.has_focus()) return;
+  if (all_selected) {
+    field.select_region(0, -1);
+  } else if (at_end) {
+    field.set_position(-1);
+  }
 }
 void Form1::NavigateWebView(const std::string& address) {
   AddressBoxFollowsUserLoad();

@@ -258,6 +258,8 @@ std::function<void()> GtkPrompter::ShowPageDialog(Gtk::Window* parent, const Pag
     // two focus notices says only the text, not the field it is in.
     o.entry.select_region(0, -1);
     gtk_entry_grab_focus_without_selecting(o.entry.gobj());
+    // Named by the message too, for readers that go by names alone.
+    o.entry.get_accessible()->set_name(o.label.get_text());
   } else {
     // The focus starts on the button Enter presses, never on the check box a Space would tick.
     o.dialog.get_widget_for_response(leave ? Gtk::RESPONSE_CANCEL : Gtk::RESPONSE_OK)->grab_focus();

@@ -213,6 +213,10 @@ TEST_F(CommandsTest, StatusChangesLeaveTheAddressTheUserEditsAlone) {
     view.location = "http://page.example/";
     view.StatusTextChange.emit("Done");
     w.cboURL.get_entry()->grab_focus();
+    // The page moves on before the user types: the box follows, still to be typed over.
+    view.location = "http://page.example/?first";
+    view.StatusTextChange.emit("");
+    ASSERT_EQ(w.AddressText(), "http://page.example/?first");
     test::PressKey(w, GDK_KEY_x);
     ASSERT_EQ(w.AddressText(), "x");
     // The page changes its own address, a link comes under the pointer.

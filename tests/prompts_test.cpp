@@ -151,6 +151,7 @@ TEST(GtkPrompter, APromptOpensInItsFieldWithItsDefaultSelectedAndItsMessageRead)
     EXPECT_TRUE(field->get_selection_bounds(start, end));
     EXPECT_EQ(std::make_pair(start, end), std::make_pair(0, 5));
     EXPECT_EQ(dialog->get_accessible()->get_description(), "Your name?");
+    EXPECT_EQ(field->get_accessible()->get_name(), "Your name?");
     const std::vector<AtkObject*> labels = test::RelationTargets(field->get_accessible()->gobj(), ATK_RELATION_LABELLED_BY);
     ASSERT_EQ(labels.size(), 1u);
     EXPECT_STREQ(atk_object_get_name(labels.front()), "Your name?");

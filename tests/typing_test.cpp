@@ -16,6 +16,7 @@
 #include "support/engine_fixture.h"
 #include "support/loopback_server.h"
 #include "support/processes.h"
+#include "support/screen_reader.h"
 #include "support/x_keys.h"
 #include "favourites/favourites_dialog.h"
 #include "platform/prompts.h"
@@ -42,6 +43,33 @@ class TypingTest : public test::EngineFixture {
     XKeyWith(GDK_KEY_Control_L, GDK_KEY_l);
     if (RunUntil([&] { return w.cboURL.get_entry()->has_focus(); })) return testing::AssertionSuccess();
     return testing::AssertionFailure() << "the address box did not get the keyboard";
+  }
+
+  // A page's prompt takes what the user types at once, over its default; a screen reader, when
+  // one listens, reads the field by the page's question.
+  void AnswerAPagesPrompt(test::ScreenReader* reader) {
+    GtkPrompter boxes;
+    WebEngine asking(boxes, Separate());
+    Program real_boxes(ProgramSetup{[&] { return asking.MakeView(); }, boxes, folder / "Favorites", {}});
+    Form1& w = real_boxes.OpenPrimaryWindow();
+    ASSERT_TRUE(Loaded(w, "kivo:home"));
+    Go(w, server.Url("/ask"));
+    Gtk::Window* prompt = nullptr;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+          for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+            if (dynamic_cast<Gtk::Dialog*>(window) && window->is_active()) prompt = window;
+          }
+          return prompt != nullptr;
+        },
+        test::kLoadTimeout))
+        << "no prompt came up";
+    if (reader) {
+      EXPECT_TRUE(reader->Announces("text", "Your name?", prompt->get_title()));
+    }
+    XType("admin");
+    XKey(GDK_KEY_Return);
+    EXPECT_TRUE(RunUntil([&] { return Title(w) == "asked: admin"; }, test::kLoadTimeout)) << Title(w);
   }
 
   // A number the page's script keeps.
@@ -97,7 +125,14 @@ TEST_F(TypingTest, WhatTheUserTypesInTheAddressBoxOutlastsThePageMovingOn) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     Go(w, server.Url(row.path));
-    ASSERT_TRUE(Says(w, "Done"));
+    // The page that changes its address names it with more after the path.
+    ASSERT_TRUE(RunUntil(
+        [&] {
+          return w.WebBrowser1->LocationURL().rfind(server.Url(row.path), 0) == 0 && !w.WebBrowser1->Loading() &&
+                 w.Text1.get_text() == "Done";
+        },
+        test::kLoadTimeout))
+        << w.WebBrowser1->LocationURL();
     ASSERT_TRUE(CtrlL(w));
     XType("typed");
     ASSERT_TRUE(row.moves());
@@ -139,26 +174,11 @@ TEST_F(TypingTest, TheFirstKeyAfterACtrlLLoadReachesThePage) {
   }
 }
 
-// A page's prompt takes what the user types at once, over its default.
-TEST_F(TypingTest, APagesPromptTakesTheAnswerTypedAtOnce) {
-  GtkPrompter boxes;
-  WebEngine asking(boxes, Separate());
-  Program real_boxes(ProgramSetup{[&] { return asking.MakeView(); }, boxes, folder / "Favorites", {}});
-  Form1& w = real_boxes.OpenPrimaryWindow();
-  ASSERT_TRUE(Loaded(w, "kivo:home"));
-  Go(w, server.Url("/ask"));
-  ASSERT_TRUE(RunUntil(
-      [] {
-        for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
-          if (dynamic_cast<Gtk::Dialog*>(window) && window->is_active()) return true;
-        }
-        return false;
-      },
-      test::kLoadTimeout))
-      << "no prompt came up";
-  XType("admin");
-  XKey(GDK_KEY_Return);
-  EXPECT_TRUE(RunUntil([&] { return Title(w) == "asked: admin"; }, test::kLoadTimeout)) << Title(w);
+TEST_F(TypingTest, APagesPromptTakesTheAnswerTypedAtOnce) { AnswerAPagesPrompt(nullptr); }
+
+TEST_F(TypingTest, ScreenReaderReadsAPagesPromptFieldByItsQuestion) {
+  test::ScreenReader reader;
+  AnswerAPagesPrompt(&reader);
 }
 
 // The user answers each box of the Favorites dialog from the keyboard, and goes on in the
@@ -208,7 +228,9 @@ TEST_F(TypingTest, TheFavoritesDialogHasTheKeyboardAgainAfterEachOfItsBoxes) {
     SCOPED_TRACE(row.name);
     d.present();
     ASSERT_TRUE(RunUntil([&] { return d.is_active(); }));
-    ASSERT_TRUE(d.File1.Select("mine.url") || &row.button != &d.Command4);
+    if (&row.button == &d.Command4) {
+      ASSERT_TRUE(d.File1.Select("mine.url"));
+    }
     row.button.grab_focus();
     keys = row.keys;
     answered = 0;
@@ -223,22 +245,21 @@ TEST_F(TypingTest, TheFavoritesDialogHasTheKeyboardAgainAfterEachOfItsBoxes) {
 // The keyboard stays in the page as its process goes: its keys still bring it back. Disabled
 // until the engine's view says whether its page answers (WebView::PageAnswers).
 TEST_F(TypingTest, DISABLED_F5AndCtrlRInAPageWhoseProcessEndedBringItBack) {
-  struct Row {
+  const struct {
     const char* name;
-    bool crash;  // else the engine ends it
+    bool crash;   // else the engine ends it
     bool ctrl_r;  // else F5
-  };
-  const Row rows[] = {
+  } rows[] = {
       {"crashed, F5", true, false},
       {"crashed, Ctrl+R", true, true},
       {"ended by the engine, F5", false, false},
       {"ended by the engine, Ctrl+R", false, true},
   };
   Form1& w = OpenHome();
-  Go(w, server.Url("/show"));
-  ASSERT_TRUE(Loaded(w, server.Url("/show")));
-  for (const Row& row : rows) {
+  for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
+    Go(w, server.Url("/show"));
+    ASSERT_TRUE(Loaded(w, server.Url("/show")));
     const int asked = server.Requests("GET", "/show");
     if (row.crash) {
       for (pid_t pid : test::DescendantsNamed("WebKitWebProces")) kill(pid, SIGKILL);
