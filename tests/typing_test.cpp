@@ -80,6 +80,7 @@ class TypingTest : public test::EngineFixture {
       {"/reloads", LinkPage("setTimeout(() => location.reload(), 300)")},
       {"/link", LinkPage("")},
       {"/show", "<html><body>shown</body></html>"},
+      {"/hangs", "<html><body>busy soon</body></html>"},
       {"/login", "<html><body><form action='/welcome'><input name='user' autofocus></form></body></html>"},
       {"/welcome", "<html><body>welcome</body></html>"},
       {"/ask", test::ScriptPage("onload = () => { document.title = 'asked: ' + prompt('Your name?', 'guest') }")},
@@ -242,9 +243,8 @@ TEST_F(TypingTest, TheFavoritesDialogHasTheKeyboardAgainAfterEachOfItsBoxes) {
   EXPECT_EQ(d.File1.Names(), (std::vector<std::string>{"custom.url", "mine.url"}));
 }
 
-// The keyboard stays in the page as its process goes: its keys still bring it back. Disabled
-// until the engine's view says whether its page answers (WebView::PageAnswers).
-TEST_F(TypingTest, DISABLED_F5AndCtrlRInAPageWhoseProcessEndedBringItBack) {
+// The keyboard stays in the page as its process goes: its keys still bring it back.
+TEST_F(TypingTest, F5AndCtrlRInAPageWhoseProcessEndedBringItBack) {
   const struct {
     const char* name;
     bool crash;   // else the engine ends it
@@ -277,6 +277,23 @@ TEST_F(TypingTest, DISABLED_F5AndCtrlRInAPageWhoseProcessEndedBringItBack) {
     EXPECT_TRUE(RunUntil([&] { return server.Requests("GET", "/show") > asked; }, test::kLoadTimeout));
     ASSERT_TRUE(Loaded(w, server.Url("/show")));
   }
+}
+
+// A page whose script never lets its process answer: F5 ends it and loads the page again.
+TEST_F(TypingTest, F5InAPageThatHangsBringsItBack) {
+  Form1& w = OpenHome();
+  Go(w, server.Url("/hangs"));
+  ASSERT_TRUE(Loaded(w, server.Url("/hangs")));
+  ASSERT_TRUE(FocusPage(w));
+  ASSERT_TRUE(RunScript(w, "setTimeout(() => { for (;;) {} }, 0)"));
+  // The engine finds the page's process unresponsive only once it waits on it for a key.
+  XKey(GDK_KEY_a);
+  ASSERT_TRUE(RunUntil([&] { return !webkit_web_view_get_is_web_process_responsive(EngineView(w)); },
+                       test::kLoadTimeout));
+  const int asked = server.Requests("GET", "/hangs");
+  XKey(GDK_KEY_F5);
+  EXPECT_TRUE(RunUntil([&] { return server.Requests("GET", "/hangs") > asked; }, test::kLoadTimeout));
+  EXPECT_TRUE(Loaded(w, server.Url("/hangs")));
 }
 
 }  // namespace

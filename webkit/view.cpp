@@ -315,10 +315,11 @@ void WebKitView::Refresh() {
   if (!asked) load_.Say("Not refreshed: answer the open question first.");
 }
 
-// After its web process has ended the view would reload an older page: the last address
-// shown is loaded instead.
+// After its web process has ended the view would reload an older page, and a page that does
+// not answer never gets to reload: the last address shown is loaded instead, which ends a page
+// that goes on not answering.
 void WebKitView::Reload() {
-  if (load_.ProcessGone() && !load_.Location().empty()) {
+  if (!PageAnswers() && !load_.Location().empty()) {
     Navigate(load_.Location());
   } else {
     RunUserCommand(webkit_web_view_reload);
