@@ -37,6 +37,8 @@ WebKitView::WebKitView(WebEngine::State& engine, WebKitWebView* view, std::uniqu
       widget_(Glib::wrap(GTK_WIDGET(view_))),
       questions_(engine.prompter, [this] { return TopWindow(); }),
       finder_(view_, questions_, [this](const std::string& text) { SetStatus(text); }),
+      printer_(view_, [this] { return TopWindow(); }, [this] { return questions_.Action(); },
+               [this](const std::string& text) { load_.Remark(text); }),
       focus_(*widget_),
       accessible_(view_),
       page_dialogs_(engine.prompter, [this] { return TopWindow(); }) {
