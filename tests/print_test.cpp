@@ -10,6 +10,8 @@
 #include <gtkmm/printunixdialog.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -44,13 +46,35 @@ class PrintTest : public test::EngineFixture {
         100);
   }
   ~PrintTest() override { watch_.disconnect(); }
-  void TearDown() override { EXPECT_FALSE(looped_) << "a print dialog ran a loop of its own"; }
+
+  // A screen reader's side of the toolkit keeps the accessible objects of a closed dialog for
+  // some 15 s, and a GTK 3 entry's object, its entry gone, answers a reader that starts then
+  // with a toolkit critical: the next test's reader must not meet them.
+  void TearDown() override {
+    EXPECT_FALSE(looped_) << "a print dialog ran a loop of its own";
+    EXPECT_TRUE(RunUntil([this] { return std::all_of(kept_.begin(), kept_.end(), [](gpointer o) { return !o; }); },
+                         60000));
+    for (gpointer& object : kept_) {
+      if (object) g_object_remove_weak_pointer(G_OBJECT(object), &object);
+    }
+  }
+
+  void WatchAccessibles(GtkWidget* widget) {
+    gpointer& object = kept_.emplace_back(gtk_widget_get_accessible(widget));
+    g_object_add_weak_pointer(G_OBJECT(object), &object);
+    if (!GTK_IS_CONTAINER(widget)) return;
+    auto watch = [](GtkWidget* child, gpointer self) { static_cast<PrintTest*>(self)->WatchAccessibles(child); };
+    gtk_container_forall(GTK_CONTAINER(widget), watch, this);
+  }
 
   static std::vector<Gtk::PrintUnixDialog*> PrintDialogs() { return Showing<Gtk::PrintUnixDialog>(); }
 
-  static testing::AssertionResult OneDialog() {
-    if (RunUntil([] { return PrintDialogs().size() == 1; }, kLoadTimeout)) return testing::AssertionSuccess();
-    return testing::AssertionFailure() << PrintDialogs().size() << " print dialogs show";
+  testing::AssertionResult OneDialog() {
+    if (!RunUntil([] { return PrintDialogs().size() == 1; }, kLoadTimeout)) {
+      return testing::AssertionFailure() << PrintDialogs().size() << " print dialogs show";
+    }
+    WatchAccessibles(GTK_WIDGET(PrintDialogs().front()->gobj()));
+    return testing::AssertionSuccess();
   }
 
   // Ctrl+P from the keyboard, in the window's page.
@@ -68,6 +92,7 @@ class PrintTest : public test::EngineFixture {
 
   sigc::connection watch_;
   bool looped_ = false;
+  std::list<gpointer> kept_;  // the accessible objects of the print dialogs shown, until they go
   test::LoopbackServer server{{
       {"/letter", "<html><body><h1>A letter</h1><p>to be printed</p></body></html>"},
       {"/show", "<html><body>shown</body></html>"},
