@@ -65,24 +65,6 @@ class PageWorkTest : public test::EngineFixture {
     return testing::AssertionSuccess();
   }
 
-  // The windows pages opened that show now.
-  static std::vector<PageWindow*> PageWindowsShown() {
-    std::vector<PageWindow*> shown;
-    for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
-      auto* page = dynamic_cast<PageWindow*>(window);
-      if (page && page->get_visible()) shown.push_back(page);
-    }
-    return shown;
-  }
-
-  // Clicks the page's button, as ButtonPage makes it, with the window in front.
-  testing::AssertionResult ClickButton(Form1& w) {
-    w.present();
-    if (!RunUntil([&] { return w.is_active(); })) return testing::AssertionFailure() << "the window is not in front";
-    test::ClickAt(w.WebBrowser1->widget(), 60, 60);
-    return testing::AssertionSuccess();
-  }
-
   test::LoopbackServer server{{
       {"/login", "<html><body><form action='/welcome'><input name='user' autofocus></form></body></html>"},
       {"/welcome", "<html><body>welcome</body></html>"},
@@ -171,13 +153,13 @@ TEST_F(PageWorkTest, ALinkToANewWindowOpensItWithItsRealAddressAbove) {
   Go(w, server.Url("/link"));
   ASSERT_TRUE(Loaded(w, server.Url("/link")));
   ASSERT_TRUE(ClickButton(w));
-  ASSERT_TRUE(RunUntil([&] { return PageWindowsShown().size() == 1; }, kLoadTimeout));
-  PageWindow& page = *PageWindowsShown().front();
+  ASSERT_TRUE(RunUntil([&] { return Showing<PageWindow>().size() == 1; }, kLoadTimeout));
+  PageWindow& page = *Showing<PageWindow>().front();
   EXPECT_TRUE(RunUntil([&] { return page.AddressText() == server.Url("/show"); }, kLoadTimeout)) << page.AddressText();
   EXPECT_EQ(w.AddressText(), server.Url("/link"));
   EXPECT_EQ(program.OpenBrowserWindows(), 1u);
   page.close();  // its close box
-  EXPECT_TRUE(RunUntil([&] { return PageWindowsShown().empty(); }, kLoadTimeout));
+  EXPECT_TRUE(RunUntil([&] { return Showing<PageWindow>().empty(); }, kLoadTimeout));
 }
 
 // As a notebook server's New does: a blank window first, filled in by the opener, which the
@@ -188,12 +170,12 @@ TEST_F(PageWorkTest, APageFillsTheWindowItOpenedTalksToItAndItClosesItself) {
   ASSERT_TRUE(Loaded(w, server.Url("/opener")));
   ASSERT_TRUE(ClickButton(w));
   EXPECT_TRUE(RunUntil([&] { return Title(w) == "hello from /child"; }, kLoadTimeout)) << Title(w);
-  ASSERT_EQ(PageWindowsShown().size(), 1u);
-  PageWindow& page = *PageWindowsShown().front();
+  ASSERT_EQ(Showing<PageWindow>().size(), 1u);
+  PageWindow& page = *Showing<PageWindow>().front();
   EXPECT_TRUE(RunUntil([&] { return page.AddressText() == server.Url("/child"); }, kLoadTimeout)) << page.AddressText();
   webkit_web_view_evaluate_javascript(page.EngineView(), "window.close()", -1, nullptr, nullptr, nullptr, nullptr,
                                       nullptr);
-  EXPECT_TRUE(RunUntil([&] { return PageWindowsShown().empty(); }, kLoadTimeout));
+  EXPECT_TRUE(RunUntil([&] { return Showing<PageWindow>().empty(); }, kLoadTimeout));
 }
 
 TEST_F(PageWorkTest, APageOpensAtMostOneWindowForAClickAndNoneByItself) {
@@ -201,10 +183,10 @@ TEST_F(PageWorkTest, APageOpensAtMostOneWindowForAClickAndNoneByItself) {
   Go(w, server.Url("/two-at-once"));
   ASSERT_TRUE(Loaded(w, server.Url("/two-at-once")));
   ASSERT_TRUE(ClickButton(w));
-  ASSERT_TRUE(RunUntil([&] { return PageWindowsShown().size() == 1; }, kLoadTimeout));
+  ASSERT_TRUE(RunUntil([&] { return Showing<PageWindow>().size() == 1; }, kLoadTimeout));
   EXPECT_TRUE(Says(w, "The page tried to open a window; it was blocked."));
-  PageWindowsShown().front()->close();
-  ASSERT_TRUE(RunUntil([&] { return PageWindowsShown().empty(); }, kLoadTimeout));
+  Showing<PageWindow>().front()->close();
+  ASSERT_TRUE(RunUntil([&] { return Showing<PageWindow>().empty(); }, kLoadTimeout));
 
   // While the page loads, and after.
   Go(w, server.Url("/unasked-loading"));
@@ -212,7 +194,7 @@ TEST_F(PageWorkTest, APageOpensAtMostOneWindowForAClickAndNoneByItself) {
   Go(w, server.Url("/unasked"));
   EXPECT_TRUE(Says(w, "The page tried to open a window; it was blocked."));
   test::RunFor(300);
-  EXPECT_TRUE(PageWindowsShown().empty());
+  EXPECT_TRUE(Showing<PageWindow>().empty());
 }
 
 // A server's error answer is the server's word on the address, never a file to save.

@@ -37,14 +37,15 @@ std::string CacheFolder(const EngineSettings& settings) {
 
 // A context whose pages' processes are ended when they pass the memory limit, and whose
 // website data, cookies too, outlives the program, in the program's own data and cache
-// folders.
+// folders, within its shares of their volume.
 WebKitWebContext* NewContext(const EngineSettings& settings) {
   const std::string data = settings.website_data_folder.empty()
                                ? Glib::build_filename(Glib::get_user_data_dir(), "kivo-browser")
                                : settings.website_data_folder;
   const std::string cache = CacheFolder(settings);
   g_autoptr(WebKitWebsiteDataManager) data_manager = webkit_website_data_manager_new(
-      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), "origin-storage-ratio",
+      settings.site_storage_share, "total-storage-ratio", settings.storage_share, nullptr);
   WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
   webkit_memory_pressure_settings_set_memory_limit(memory, PageMemoryLimit(settings));
   webkit_memory_pressure_settings_set_poll_interval(memory, settings.memory_check_interval.count() / 1000.0);

@@ -9,7 +9,14 @@
 
 namespace kivo {
 
-// How the engine runs; tests shorten the times and lower the limit.
+// One site may keep a tenth of the disk and all sites together half of it, as desktop browsers
+// share it out: all sites half of the free disk and one site a fifth of that, or all sites and
+// one alike three fifths of the disk. The engine's own default, 1 GiB for a site and no limit
+// for all, is more than a small home folder holds.
+inline constexpr double kSiteStorageShare = 0.1;
+inline constexpr double kStorageShare = 0.5;
+
+// How the engine runs; tests shorten the times and lower the limits.
 struct EngineSettings {
   // How long a warm view waits for a window to take it over before it is let go.
   std::chrono::milliseconds warm_view_lifetime{5000};
@@ -35,6 +42,13 @@ struct EngineSettings {
   // cache folders.
   std::string website_data_folder = {};
   std::string cache_folder = {};
+  // The shares of the volume holding the website data that one site's storage (IndexedDB, the
+  // Cache API, local storage) and all sites' together may take: past its own share a site's
+  // writes fail, and past the whole share the engine removes what the sites used least lately
+  // keep. The engine decides, and (WebKitGTK 2.50) counts a Blob stored in IndexedDB by its
+  // address alone, not its bytes: blobs are not held by these shares.
+  double site_storage_share = kSiteStorageShare;
+  double storage_share = kStorageShare;
 };
 
 // A quarter of this machine's memory, at most 4 GiB: a page cannot take the memory other
@@ -43,10 +57,10 @@ unsigned DefaultMemoryLimit();
 
 // The program's web engine on WebKitGTK: its own web context (the web process sandbox on, a
 // memory limit for each page's process and for the network process, held from outside them,
-// website data kept on disk, the built-in pages under the "kivo" scheme), its downloads and
-// what the user has decided about untrusted certificates while the program runs. Made once
-// and handed to the views; it must outlive them. Questions and save dialogs go through
-// `prompter`.
+// website data kept on disk within its shares of it, the built-in pages under the "kivo"
+// scheme), its downloads and what the user has decided about untrusted certificates while the
+// program runs. Made once and handed to the views; it must outlive them. Questions and save
+// dialogs go through `prompter`.
 class WebEngine {
  public:
   explicit WebEngine(Prompter& prompter, EngineSettings settings = {});

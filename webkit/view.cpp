@@ -39,6 +39,8 @@ WebKitView::WebKitView(WebEngine::State& engine, WebKitWebView* view, std::uniqu
       warm_(std::move(warm)),
       questions_(engine.prompter, [this] { return TopWindow(); }),
       finder_(view_, questions_, [this](const std::string& text) { load_.Announce(text); }),
+      printer_(view_, [this] { return TopWindow(); }, [this] { return questions_.Action(); },
+               [this](const std::string& text) { load_.Remark(text); }),
       accessible_(view_),
       page_dialogs_(engine.prompter, [this] { return TopWindow(); }),
       user_load_(view_, widget(), load_, questions_, page_dialogs_, engine.processes, engine.settings),

@@ -60,7 +60,7 @@ class WebKitView : public WebView, public sigc::trackable {
   void FindPrevious() override { finder_.Previous(); }
   double ZoomLevel() const override { return webkit_web_view_get_zoom_level(view_); }
   void SetZoomLevel(double level) override { webkit_web_view_set_zoom_level(view_, level); }
-  void Print() override { PrintPage(view_, TopWindow()); }
+  void Print() override { printer_.Print(); }
   void ToggleCaretBrowsing() override;
   void TryClose() override;
   // The page has a dialog of its own open (alert, confirm, prompt, leave this page?).
@@ -94,6 +94,7 @@ class WebKitView : public WebView, public sigc::trackable {
   std::unique_ptr<WarmView::Handover> warm_;  // how a warm view came out of hiding
   Questions questions_;
   Finder finder_;
+  Printer printer_;
   PageAccessible accessible_;
   PageDialogs page_dialogs_;
   LoadState load_;

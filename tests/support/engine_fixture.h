@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "browser/browser_window.h"
 #include "browser/program.h"
@@ -106,6 +107,25 @@ class EngineFixture : public testing::Test {
     }
     g_list_free(windows);
     return found;
+  }
+
+  // The windows of a kind that show now: windows pages opened, print dialogs.
+  template <typename Window>
+  static std::vector<Window*> Showing() {
+    std::vector<Window*> shown;
+    for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+      auto* found = dynamic_cast<Window*>(window);
+      if (found && found->get_visible()) shown.push_back(found);
+    }
+    return shown;
+  }
+
+  // Clicks the page's button, as ButtonPage makes it, with the window in front.
+  static testing::AssertionResult ClickButton(Form1& w) {
+    w.present();
+    if (!RunUntil([&] { return w.is_active(); })) return testing::AssertionFailure() << "the window is not in front";
+    ClickAt(w.WebBrowser1->widget(), 60, 60);
+    return testing::AssertionSuccess();
   }
 
   static std::string Title(Form1& w) {
