@@ -1,3 +1,4 @@
+// How the engine is set up for the program: its context, sandbox, limits, website data and views.
 #include "webkit/engine.h"
 
 #include <glibmm/miscutils.h>

@@ -1,3 +1,4 @@
+// The commands a view carries out on its page by itself: find, print, the text cursor.
 #include "webkit/page_commands.h"
 
 #include <glibmm/main.h>
@@ -61,24 +62,33 @@ void Finder::Find() {
 void Finder::Search(const std::string& text) {
   if (text.empty()) return;
   last_search_ = text;
+  told_ = false;
   webkit_find_controller_count_matches(controller_, text.c_str(), kFindOptions, G_MAXUINT);
   webkit_find_controller_search(controller_, text.c_str(), kFindOptions, G_MAXUINT);
 }
 
 void Finder::Next() {
+  told_ = false;
   if (!last_search_.empty()) webkit_find_controller_search_next(controller_);
 }
 
 void Finder::Previous() {
+  told_ = false;
   if (!last_search_.empty()) webkit_find_controller_search_previous(controller_);
+}
+
+// The engine says a search found nothing twice, as it counts and as it looks: the user hears
+// it once.
+void Finder::Tell(const std::string& text) {
+  if (!std::exchange(told_, true)) status_(text);
 }
 
 void Finder::OnCountedMatches(WebKitFindController*, guint matches, Finder* self) {
   if (matches == 0) return OnNotFound(nullptr, self);
-  self->status_(std::to_string(matches) + (matches == 1 ? " match for " : " matches for ") + self->last_search_);
+  self->Tell(std::to_string(matches) + (matches == 1 ? " match for " : " matches for ") + self->last_search_);
 }
 
-void Finder::OnNotFound(WebKitFindController*, Finder* self) { self->status_(self->last_search_ + " not found"); }
+void Finder::OnNotFound(WebKitFindController*, Finder* self) { self->Tell(self->last_search_ + " not found"); }
 
 Printer::Printer(WebKitWebView* view, std::function<Gtk::Window*()> parent, std::function<std::uint64_t()> action,
                  std::function<void(const std::string&)> status)
@@ -172,6 +182,21 @@ void Printer::Operation_Finished(WebKitPrintOperation* operation) {
   sent_.erase(operation);
   g_signal_handlers_disconnect_by_data(operation, this);
   g_object_unref(operation);
+}
+
+PageCommands::PageCommands(WebKitWebView* view, Questions& questions, std::function<Gtk::Window*()> parent,
+                           std::function<void(const std::string&)> announce,
+                           std::function<void(const std::string&)> remark)
+    : view_(view),
+      announce_(announce),
+      finder_(view, questions, std::move(announce)),
+      printer_(view, std::move(parent), [&questions] { return questions.Action(); }, std::move(remark)) {}
+
+void PageCommands::ToggleCaretBrowsing() {
+  WebKitSettings* settings = webkit_web_view_get_settings(view_);
+  const bool on = !webkit_settings_get_enable_caret_browsing(settings);
+  webkit_settings_set_enable_caret_browsing(settings, on);
+  announce_(on ? "Caret browsing on: the arrow keys move a text cursor through the page" : "Caret browsing off");
 }
 
 }  // namespace kivo

@@ -1,6 +1,6 @@
+// The commands a view carries out on its page by itself: find, print, the text cursor.
 #pragma once
 
-// The commands a view carries out on its page by itself: find and print.
 #include <glibmm/refptr.h>
 #include <sigc++/connection.h>
 #include <webkit2/webkit2.h>
@@ -37,6 +37,7 @@ class Finder {
 
  private:
   void Search(const std::string& text);
+  void Tell(const std::string& text);
   static void OnCountedMatches(WebKitFindController*, guint matches, Finder* self);
   static void OnNotFound(WebKitFindController*, Finder* self);
 
@@ -44,6 +45,7 @@ class Finder {
   Questions& questions_;
   std::function<void(const std::string&)> status_;
   std::string last_search_;
+  bool told_ = false;  // the user was told how the last search or step went
 };
 
 // Prints one view's page through the desktop's print dialog: for the user's command, and for
@@ -91,6 +93,25 @@ class Printer {
     bool failed = false;
   };
   std::map<WebKitPrintOperation*, Sent> sent_;  // prints the engine is not through with
+};
+
+// The commands one view carries out on its page by itself, saying in the status line how they
+// went: `announce` for what the user asked to know, `remark` for what the page was refused.
+class PageCommands {
+ public:
+  PageCommands(WebKitWebView* view, Questions& questions, std::function<Gtk::Window*()> parent,
+               std::function<void(const std::string&)> announce, std::function<void(const std::string&)> remark);
+
+  Finder& finder() { return finder_; }
+  Printer& printer() { return printer_; }
+  // A text cursor in the page, moved by the arrow keys, on or off.
+  void ToggleCaretBrowsing();
+
+ private:
+  WebKitWebView* const view_;
+  std::function<void(const std::string&)> announce_;
+  Finder finder_;
+  Printer printer_;
 };
 
 }  // namespace kivo

@@ -38,9 +38,9 @@ WebKitView::WebKitView(WebEngine::State& engine, WebKitWebView* view, std::uniqu
       view_(view),
       warm_(std::move(warm)),
       questions_(engine.prompter, [this] { return TopWindow(); }),
-      finder_(view_, questions_, [this](const std::string& text) { load_.Announce(text); }),
-      printer_(view_, [this] { return TopWindow(); }, [this] { return questions_.Action(); },
-               [this](const std::string& text) { load_.Remark(text); }),
+      commands_(view_, questions_, [this] { return TopWindow(); },
+                [this](const std::string& text) { load_.Announce(text); },
+                [this](const std::string& text) { load_.Remark(text); }),
       accessible_(view_),
       page_dialogs_(engine.prompter, [this] { return TopWindow(); }),
       user_load_(view_, widget(), load_, questions_, page_dialogs_, engine.processes, engine.settings),
@@ -166,14 +166,6 @@ WebKitView::~WebKitView() {
 
 void WebKitView::LeaveWindow() {
   if (widget().get_parent() == &area_) area_.remove();
-}
-
-void WebKitView::ToggleCaretBrowsing() {
-  WebKitSettings* settings = webkit_web_view_get_settings(view_);
-  const bool on = !webkit_settings_get_enable_caret_browsing(settings);
-  webkit_settings_set_enable_caret_browsing(settings, on);
-  load_.Announce(on ? "Caret browsing on: the arrow keys move a text cursor through the page"
-                    : "Caret browsing off");
 }
 
 // What the page did before the user acted counts no more.

@@ -55,13 +55,13 @@ class WebKitView : public WebView, public sigc::trackable {
   bool PageAnswers() const override {
     return !load_.ProcessGone() && webkit_web_view_get_is_web_process_responsive(view_);
   }
-  void Find() override { finder_.Find(); }
-  void FindNext() override { finder_.Next(); }
-  void FindPrevious() override { finder_.Previous(); }
+  void Find() override { commands_.finder().Find(); }
+  void FindNext() override { commands_.finder().Next(); }
+  void FindPrevious() override { commands_.finder().Previous(); }
   double ZoomLevel() const override { return webkit_web_view_get_zoom_level(view_); }
   void SetZoomLevel(double level) override { webkit_web_view_set_zoom_level(view_, level); }
-  void Print() override { printer_.Print(); }
-  void ToggleCaretBrowsing() override;
+  void Print() override { commands_.printer().Print(); }
+  void ToggleCaretBrowsing() override { commands_.ToggleCaretBrowsing(); }
   void TryClose() override;
   // The page has a dialog of its own open (alert, confirm, prompt, leave this page?).
   bool PageDialogOpen() const { return page_dialogs_.Open(); }
@@ -93,8 +93,7 @@ class WebKitView : public WebView, public sigc::trackable {
   Gtk::EventBox area_;
   std::unique_ptr<WarmView::Handover> warm_;  // how a warm view came out of hiding
   Questions questions_;
-  Finder finder_;
-  Printer printer_;
+  PageCommands commands_;
   PageAccessible accessible_;
   PageDialogs page_dialogs_;
   LoadState load_;
