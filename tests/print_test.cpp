@@ -84,7 +84,7 @@ class PrintTest : public test::EngineFixture {
     if (!RunUntil([&] { return window.is_active() && page.has_focus(); })) {
       return testing::AssertionFailure() << "the page did not get the focus";
     }
-    XKey(GDK_KEY_p, GDK_KEY_Control_L);
+    test::XKeyWith(GDK_KEY_Control_L, GDK_KEY_p);
     return testing::AssertionSuccess();
   }
 

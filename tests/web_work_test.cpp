@@ -219,21 +219,23 @@ TEST_F(WebWorkTest, TheLinkUnderThePointerLeavesTheLoadsWordsAlone) {
   Go(w, server.Url("/to-nowhere"));
   ASSERT_TRUE(Loaded(w, server.Url("/to-nowhere")));
   ASSERT_TRUE(FocusPage(w));
-  // Each change of what is under the pointer, heard after the view's own handler.
-  int targets = 0;
+  // Whether the pointer is over a link, as the engine says after the view's own handler heard it.
+  bool on_link = false;
   g_signal_connect(EngineView(w), "mouse-target-changed",
-                   G_CALLBACK(+[](WebKitWebView*, WebKitHitTestResult*, guint, int* count) { ++*count; }), &targets);
+                   G_CALLBACK(+[](WebKitWebView*, WebKitHitTestResult* hit, guint, bool* link) {
+                     *link = webkit_hit_test_result_context_is_link(hit);
+                   }),
+                   &on_link);
   test::XPointerTo(w.WebBrowser1->widget(), 100, 100);
   ASSERT_TRUE(Says(w, refusing));
   test::XClick();
   const std::string failed = "Cannot open " + refusing + ": the server refused the connection";
   ASSERT_TRUE(RunUntil([&] { return Title(w) == "Cannot open the page"; }, kLoadTimeout)) << Title(w);
   // The pointer is still over the link's place; off it, the failure is said again.
-  const int before = targets;
   test::XPointerTo(w.WebBrowser1->widget(), 600, 400);
-  ASSERT_TRUE(RunUntil([&] { return targets > before; }, kLoadTimeout));
+  ASSERT_TRUE(RunUntil([&] { return !on_link; }, kLoadTimeout));
   EXPECT_TRUE(Shows(w, refusing, failed));
-  g_signal_handlers_disconnect_by_data(EngineView(w), &targets);
+  g_signal_handlers_disconnect_by_data(EngineView(w), &on_link);
 }
 
 TEST_F(WebWorkTest, StopEndsTheLoad) {
@@ -331,8 +333,8 @@ TEST_F(WebWorkTest, APageAsksBeforeUsingWhatIsTheUsers) {
     Answer answer;
     std::string question, title;
   } rows[] = {
-      {"notifications allowed", "/notify", Answer::Yes, "Let 127.0.0.1 show notifications?", "granted"},
-      {"location refused", "/where", Answer::No, "Let 127.0.0.1 know your location?", "refused 1"},
+      {"notifications allowed", "/notify", Answer::Yes, "Let " + server.Typed("") + " show notifications?", "granted"},
+      {"location refused", "/where", Answer::No, "Let " + server.Typed("") + " know your location?", "refused 1"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -361,7 +363,8 @@ TEST_F(WebWorkTest, APageAsksBeforeUsingWhatIsTheUsers) {
   ASSERT_TRUE(Loaded(w, other_port.Url("/where")));
   test::ClickAt(w.WebBrowser1->widget(), 60, 60);
   ASSERT_TRUE(RunUntil([&] { return Title(w) == "refused 1"; }, kLoadTimeout)) << Title(w);
-  EXPECT_EQ(prompter.asked.size(), 1u);
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_EQ(prompter.asked[0].text, "Let " + other_port.Typed("") + " know your location?");
 
   prompter.asked.clear();
   Go(w, server.Url("/clipboard"));
@@ -390,7 +393,11 @@ TEST_F(WebWorkTest, ThePagesOwnKeysFindAndZoom) {
   test::PressKey(w, GDK_KEY_f, Gdk::CONTROL_MASK);
   ASSERT_TRUE(Says(w, "plum not found"));
   EXPECT_EQ(prompter.asked[1].default_text, "kiwi");  // the last search
-  EXPECT_EQ(notices, (std::vector<std::string>{"3 matches for kiwi", "plum not found"}));
+  // The engine answers searches in turn: once the next is told, all of the last has been.
+  prompter.inputs = {"kiwi"};
+  test::PressKey(w, GDK_KEY_f, Gdk::CONTROL_MASK);
+  ASSERT_TRUE(Says(w, "3 matches for kiwi"));
+  EXPECT_EQ(notices, (std::vector<std::string>{"3 matches for kiwi", "plum not found", "3 matches for kiwi"}));
 
   test::PressKey(w, GDK_KEY_plus, Gdk::CONTROL_MASK | Gdk::SHIFT_MASK);
   EXPECT_TRUE(RunUntil([&] { return webkit_web_view_get_zoom_level(EngineView(w)) > 1.05; }));

@@ -74,6 +74,7 @@ void LoadState::ShownAlready(const std::string& uri) {
 }
 
 void LoadState::Stayed() {
+  next_.reset();
   ProgressEnd.emit();
   LocationChanged(page_shown_);
 }
@@ -142,8 +143,10 @@ void LoadState::Failed(const std::string& uri, const std::string& reason) {
   ErrorPageDue.emit(uri, why);
 }
 
+// A navigation asked for since, a frame's, or one that never started, is not the next load's.
 void LoadState::EndedWith(const std::string& status) {
   end_.reset();
+  next_.reset();
   if (status.empty()) return;
   Say(status);
   Notice.emit(words_);

@@ -34,7 +34,7 @@ class LoadState : public sigc::trackable {
   std::uint64_t PagesShown() const { return pages_shown_; }
   // The address of the load under way as its navigation asked for it; kept until the next
   // load starts. The engine itself still names the page being left as a link's load starts.
-  const std::string& Loading() const { return loading_; }
+  const std::string& LoadingAddress() const { return loading_; }
   // The load under way is one the window asked for, not the page.
   bool LoadingForWindow() const { return loading_for_window_; }
   // The load under way has its page in.

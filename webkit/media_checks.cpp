@@ -4,16 +4,10 @@
 #include <memory>
 #include <string>
 
-#include "webkit/page_script.h"
 #include "webkit/pages.h"
 #include "webkit/policy.h"
 
 namespace kivo {
-
-MediaChecks::~MediaChecks() {
-  g_cancellable_cancel(gone_);
-  g_object_unref(gone_);
-}
 
 void MediaChecks::Decide(WebKitResponsePolicyDecision* response_decision) {
   WebKitURIResponse* response = webkit_response_policy_decision_get_response(response_decision);
@@ -31,7 +25,7 @@ void MediaChecks::Decide(WebKitResponsePolicyDecision* response_decision) {
     });
     webkit_policy_decision_ignore(decision.get());
   };
-  AskPage(view_, MediaCheckScript(type), "kivo-media-check", gone_, std::move(checked));
+  script_.Ask(MediaCheckScript(type), "kivo-media-check", std::move(checked));
 }
 
 }  // namespace kivo

@@ -1,9 +1,9 @@
 // Whether sound or video the engine shows no page for plays in a player page of ours or is saved.
 #pragma once
 
-#include <gio/gio.h>
 #include <webkit2/webkit2.h>
 
+#include "webkit/page_script.h"
 #include "webkit/user_load.h"
 
 namespace kivo {
@@ -13,8 +13,7 @@ namespace kivo {
 // plays comes in a player page in place of the load, any other is saved.
 class MediaChecks {
  public:
-  MediaChecks(WebKitWebView* view, UserLoad& user_load) : view_(view), user_load_(user_load) {}
-  ~MediaChecks();
+  MediaChecks(WebKitWebView* view, UserLoad& user_load) : view_(view), user_load_(user_load), script_(view) {}
   MediaChecks(const MediaChecks&) = delete;
   MediaChecks& operator=(const MediaChecks&) = delete;
 
@@ -24,7 +23,7 @@ class MediaChecks {
  private:
   WebKitWebView* const view_;
   UserLoad& user_load_;
-  GCancellable* gone_ = g_cancellable_new();  // cancelled as the view goes
+  PageScript script_;
 };
 
 }  // namespace kivo

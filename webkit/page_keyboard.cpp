@@ -98,7 +98,7 @@ void PageKeyboard::FocusMoving(Gtk::Widget* focus) {
   handed_back_tab_ = window->signal_key_press_event().connect(
       [this, tab = *tab_](GdkEventKey* event) {
         handed_back_tab_.disconnect();
-              return event->time == tab.time && event->keyval == tab.keyval && event->state == tab.state;
+        return event->time == tab.time && event->keyval == tab.keyval && event->state == tab.state;
       },
       false);
   tab_.reset();

@@ -29,10 +29,15 @@ void OnAnswered(GObject* source, GAsyncResult* result, gpointer data) {
 
 }  // namespace
 
-void AskPage(WebKitWebView* view, const std::string& script, const char* world, GCancellable* gone,
-             std::function<void(const std::optional<std::string>& answer)> answered) {
-  auto* asked = new Asked{std::move(answered), G_CANCELLABLE(g_object_ref(gone))};
-  webkit_web_view_evaluate_javascript(view, script.c_str(), -1, world, nullptr, gone, OnAnswered, asked);
+PageScript::~PageScript() {
+  g_cancellable_cancel(gone_);
+  g_object_unref(gone_);
+}
+
+void PageScript::Ask(const std::string& script, const char* world,
+                     std::function<void(const std::optional<std::string>& answer)> answered) {
+  auto* asked = new Asked{std::move(answered), G_CANCELLABLE(g_object_ref(gone_))};
+  webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, world, nullptr, gone_, OnAnswered, asked);
 }
 
 }  // namespace kivo

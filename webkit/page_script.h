@@ -10,10 +10,24 @@
 
 namespace kivo {
 
-// Runs `script` in the page's process, in the world `world` the page's scripts cannot reach.
-// `answered` gets the script's value as text, or nothing where none came (the page went, or
-// the process ended), unless `gone` was cancelled first: the asker has gone.
-void AskPage(WebKitWebView* view, const std::string& script, const char* world, GCancellable* gone,
-             std::function<void(const std::optional<std::string>& answer)> answered);
+// The questions one asker puts to a view's page process. An answer that comes after the asker
+// has gone is dropped.
+class PageScript {
+ public:
+  explicit PageScript(WebKitWebView* view) : view_(view) {}
+  ~PageScript();
+  PageScript(const PageScript&) = delete;
+  PageScript& operator=(const PageScript&) = delete;
+
+  // Runs `script` in the page's process, in the world `world` the page's scripts cannot
+  // reach. `answered` gets the script's value as text, or nothing where none came (the page
+  // went, or its process ended).
+  void Ask(const std::string& script, const char* world,
+           std::function<void(const std::optional<std::string>& answer)> answered);
+
+ private:
+  WebKitWebView* const view_;
+  GCancellable* gone_ = g_cancellable_new();  // cancelled as the asker goes
+};
 
 }  // namespace kivo

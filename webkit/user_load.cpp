@@ -68,7 +68,6 @@ void UserLoad::Stop() {
   GoesElsewhere();
   Ended();
   load_.Stopping(webkit_web_view_is_loading(view_));
-  webkit_web_view_stop_loading(view_);
 }
 
 void UserLoad::Stayed() {
@@ -115,8 +114,8 @@ void UserLoad::Started() {
   instead_ = nullptr;
   load_.Started(TextOf(webkit_web_view_get_uri(view_)));
   if (action_ != 0) return;
-  if (g_strcmp0(g_uri_peek_scheme(load_.Loading().c_str()), "data") == 0 && !load_.LoadingForWindow()) {
-    load_.Dropped(AskedForClosedAddress(load_.Loading()));
+  if (g_strcmp0(g_uri_peek_scheme(load_.LoadingAddress().c_str()), "data") == 0 && !load_.LoadingForWindow()) {
+    load_.Dropped(AskedForClosedAddress(load_.LoadingAddress()));
   } else if (runaway_.PageStarted(RunawayLoads::Clock::now())) {
     // Not from inside the engine's report of the load's start, which would go on regardless.
     Glib::signal_idle().connect_once(sigc::mem_fun(*this, &UserLoad::StopRunaway));
@@ -150,18 +149,18 @@ void UserLoad::News() {
 // Before the page is in, its own server is silent; after, a server of a part of it.
 void UserLoad::ServerSilent() {
   load_.Say(load_.PageIn() ? std::string("Waiting for the rest of the page: a server is not answering...")
-                           : "Waiting for " + HostOf(load_.Loading()) + ": the server is not answering...");
+                           : "Waiting for " + HostOf(load_.LoadingAddress()) + ": the server is not answering...");
 }
 
 // The error page in the address's place ends the load the server left hanging; a page already
 // in stays, with what the user may have typed in it, and only its load ends.
 void UserLoad::ServerGaveUp() {
-  if (!load_.PageIn()) return Fail(TextOf(webkit_web_view_get_uri(view_)), "the server stopped answering");
+  if (!load_.PageIn()) return FailWith(TextOf(webkit_web_view_get_uri(view_)), "the server stopped answering");
   load_.Stopping(true, "Stopped: a part of the page never came, its server stopped answering");
   webkit_web_view_stop_loading(view_);
 }
 
-void UserLoad::Failed(const std::string& uri, const GError* error) {
+void UserLoad::LoadFailed(const std::string& uri, const GError* error) {
   switch (KindOfFailure(error)) {
     case FailedLoad::Failed: EngineFailed(uri, FailureReason(error), !KnownFailure(error).has_value()); break;
     case FailedLoad::LetGo: LetGo(); break;
@@ -170,7 +169,7 @@ void UserLoad::Failed(const std::string& uri, const GError* error) {
   }
 }
 
-void UserLoad::Fail(const std::string& uri, const std::string& reason) {
+void UserLoad::FailWith(const std::string& uri, const std::string& reason) {
   focus_.Forget();
   load_.Failed(uri, reason);
 }
@@ -181,7 +180,7 @@ void UserLoad::Fail(const std::string& uri, const std::string& reason) {
 // process hears of the end a moment before the system shows the process ended: the cause is
 // looked for a moment later.
 void UserLoad::EngineFailed(const std::string& uri, const std::string& reason, bool engines_words) {
-  if (!engines_words) return Fail(uri, reason);
+  if (!engines_words) return FailWith(uri, reason);
   network_check_.disconnect();
   network_check_ = Glib::signal_timeout().connect(
       [this, uri, reason, turn = turn_] {
@@ -189,12 +188,12 @@ void UserLoad::EngineFailed(const std::string& uri, const std::string& reason, b
         if (turn != turn_) return false;
         processes_.LookNow();
         if (processes_.NetworkEndedSince(started_at_)) {
-          Fail(uri, kNetworkStopped);
+          FailWith(uri, kNetworkStopped);
         } else if (pending_ && !std::exchange(pending_->tried_after_network_end, true) &&
                    processes_.NetworkEndedSince(std::chrono::steady_clock::now() - kNetworkAftermath)) {
           Run(turn_);
         } else {
-          Fail(uri, reason);
+          FailWith(uri, reason);
         }
         return false;
       },
@@ -208,7 +207,7 @@ void UserLoad::EngineFailed(const std::string& uri, const std::string& reason, b
 // another address cancelled is another's: the page's own, or one the user left.
 void UserLoad::Cancelled(const std::string& uri) {
   if (!pending_ || uri.empty() || uri != load_.UserAddress()) return;
-  if (++pending_->cancels > kCancelRetries) return Fail(uri, "the load was cancelled");
+  if (++pending_->cancels > kCancelRetries) return FailWith(uri, "the load was cancelled");
   // Not from inside the engine's report of the load's end.
   Glib::signal_idle().connect_once(sigc::bind(sigc::mem_fun(*this, &UserLoad::Run), turn_));
 }

@@ -32,6 +32,7 @@ class UserLoad : public sigc::trackable {
  public:
   UserLoad(WebKitWebView* view, Gtk::Widget& page, LoadState& load, Questions& questions, PageDialogs& dialogs,
            ProcessWatch& processes, const EngineSettings& settings);
+  ~UserLoad() { network_check_.disconnect(); }
   UserLoad(const UserLoad&) = delete;
   UserLoad& operator=(const UserLoad&) = delete;
 
@@ -53,19 +54,19 @@ class UserLoad : public sigc::trackable {
   void Start(std::function<void()> load, const std::string& address, bool page_takes_keyboard);
   // The user's pending load starts again, its page's process having been ended for it.
   void RunAgain() { Run(turn_); }
-  // The user stopped the load under way.
+  // The user stops the load under way: the engine is told next.
   void Stop();
   // The user stayed on the page instead of leaving it: the load never starts.
   void Stayed();
   // What comes in place of a main page's load the engine lets go (an error page, a player).
   void Instead(std::function<void()> page) { instead_ = std::move(page); }
   // The load failed for `reason`: its error page comes, and the keyboard stays where it is.
-  void Fail(const std::string& uri, const std::string& reason);
+  void FailWith(const std::string& uri, const std::string& reason);
 
   // The engine's news of the main page's load. Navigating says whether the navigation may go on.
   bool Navigating(const NavigationRequest& request);
   void Changed(WebKitLoadEvent event);
-  void Failed(const std::string& uri, const GError* error);
+  void LoadFailed(const std::string& uri, const GError* error);
   // Any news of the load under way: a server that sends something is not silent.
   void News();
 

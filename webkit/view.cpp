@@ -34,8 +34,8 @@ gboolean RepaintWhole(GtkWidget* widget, cairo_t* cr) {
 }  // namespace
 
 WebKitView::WebKitView(WebEngine::State& engine, WebKitWebView* view, std::unique_ptr<WarmView::Handover> warm)
-    : engine_(engine),
-      view_(view),
+    : OwnedEngineView(view),
+      engine_(engine),
       warm_(std::move(warm)),
       questions_(engine.prompter, [this] { return TopWindow(); }),
       commands_(view_, questions_, [this] { return TopWindow(); },
@@ -101,7 +101,7 @@ void WebKitView::ConnectEngineSignals() {
   signals_.On("notify::is-web-process-responsive", [this](View, GParamSpec*) { answers_.Check(); });
   signals_.On("load-changed", [this](View, WebKitLoadEvent event) { user_load_.Changed(event); });
   signals_.On("load-failed", [this](View, WebKitLoadEvent, gchar* uri, GError* error) -> gboolean {
-    user_load_.Failed(TextOf(uri), error);
+    user_load_.LoadFailed(TextOf(uri), error);
     return TRUE;
   });
   signals_.On("load-failed-with-tls-errors",
@@ -157,11 +157,11 @@ std::unique_ptr<WebKitView> WebKitView::RelatedTo(WebEngine::State& engine, WebK
   return std::make_unique<WebKitView>(engine, related);  // its page is the opener's to load
 }
 
+// The engine's view goes last, after the parts: none of their questions to the page, nor
+// anything the engine says as its view goes, reaches a part that has gone.
 WebKitView::~WebKitView() {
   closing_.disconnect();
   signals_.Clear();
-  gtk_widget_destroy(GTK_WIDGET(view_));
-  g_object_unref(view_);
 }
 
 void WebKitView::LeaveWindow() {
@@ -212,7 +212,7 @@ bool WebKitView::DecideResponse(WebKitResponsePolicyDecision* decision) {
     case ResponseUse::Save: webkit_policy_decision_download(policy); break;
     case ResponseUse::ErrorAnswer:
       user_load_.Instead([this, uri = TextOf(webkit_uri_response_get_uri(response)), reason = AnswerReason(response)] {
-        user_load_.Fail(uri, reason);
+        user_load_.FailWith(uri, reason);
       });
       webkit_policy_decision_ignore(policy);
       break;
@@ -295,8 +295,9 @@ void WebKitView::GoHome() {
 
 void WebKitView::Stop() {
   UserActed();
-  answers_.Expect(AnswerWatch::Unanswered::EndsAnyPage);
   user_load_.Stop();
+  answers_.Expect(AnswerWatch::Unanswered::EndsAnyPage);
+  webkit_web_view_stop_loading(view_);
 }
 
 void WebKitView::Refresh() {
@@ -311,9 +312,10 @@ void WebKitView::Refresh() {
 
 // After its web process has ended the view would reload an older page, and a page that does
 // not answer never gets to reload: the last address shown is loaded instead, which ends a page
-// that goes on not answering.
+// that goes on not answering. A form's answer is sent again only by a reload.
 void WebKitView::Reload() {
-  if (!PageAnswers() && !load_.Location().empty()) {
+  const bool stuck = load_.ProcessGone() || (!PageAnswers() && !load_.PageFromForm());
+  if (stuck && !load_.Location().empty()) {
     Navigate(load_.Location());
   } else {
     RunUserCommand(webkit_web_view_reload);
@@ -324,7 +326,7 @@ void WebKitView::Reload() {
 // busy or its process has gone, keeps nobody's window open: the window closes after a while
 // unless the page is asking its user.
 void WebKitView::TryClose() {
-  if (load_.ProcessGone() || !webkit_web_view_get_is_web_process_responsive(view_)) return AllowClose();
+  if (!PageAnswers()) return AllowClose();
   closing_.disconnect();
   closing_ = Glib::signal_timeout().connect(
       [this, asked = page_dialogs_.LeaveQuestions()] {

@@ -16,7 +16,7 @@
 #include "webkit/load_state.h"
 #include "webkit/media_checks.h"
 #include "webkit/page_accessible.h"
-#include "webkit/page_answers.h"
+#include "webkit/answer_watch.h"
 #include "webkit/page_commands.h"
 #include "webkit/page_dialogs.h"
 #include "webkit/page_keyboard.h"
@@ -27,9 +27,23 @@
 
 namespace kivo {
 
+// The engine's view of a web view, owned: as a base, it goes after every part that uses it.
+class OwnedEngineView {
+ protected:
+  explicit OwnedEngineView(WebKitWebView* view) : view_(view) {}
+  ~OwnedEngineView() {
+    gtk_widget_destroy(GTK_WIDGET(view_));
+    g_object_unref(view_);
+  }
+  OwnedEngineView(const OwnedEngineView&) = delete;
+  OwnedEngineView& operator=(const OwnedEngineView&) = delete;
+
+  WebKitWebView* const view_;
+};
+
 // A web view of the engine: owns its WebKitWebView, carries out the window's commands and
 // hands each of the engine's signals to the one part that decides about it.
-class WebKitView : public WebView, public sigc::trackable {
+class WebKitView : private OwnedEngineView, public WebView, public sigc::trackable {
  public:
   // The scale of the progress the view reports.
   static constexpr std::int32_t kProgressScale = 10000;
@@ -89,7 +103,6 @@ class WebKitView : public WebView, public sigc::trackable {
   Gtk::Window* TopWindow();
 
   WebEngine::State& engine_;
-  WebKitWebView* view_;
   Gtk::EventBox area_;
   std::unique_ptr<WarmView::Handover> warm_;  // how a warm view came out of hiding
   Questions questions_;

@@ -53,9 +53,6 @@ class WarmView::Handover {
   Handover& operator=(const Handover&) = delete;
 
   WebKitWebView* view() const { return view_; }
-  // The engine's news of the page's load that came while the view waited, before anyone
-  // took it over, in order.
-  const std::vector<WebKitLoadEvent>& EarlierLoadNews() const { return load_news_; }
   // Puts the view into `place`, its widget in the window: at once when it painted in no
   // hidden window, else as `place` is realized.
   void MoveInto(Gtk::Container& place);

@@ -9,18 +9,15 @@
 
 namespace kivo::test {
 
-void XKey(unsigned key, unsigned held) {
+void XKey(unsigned key) {
   Display* display = gdk_x11_display_get_xdisplay(gdk_display_get_default());
   const KeyCode code = XKeysymToKeycode(display, key);
   const bool shifted = XkbKeycodeToKeysym(display, code, 0, 0) != key;
   const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
-  const KeyCode modifier = held ? XKeysymToKeycode(display, held) : 0;
-  if (modifier) XTestFakeKeyEvent(display, modifier, True, CurrentTime);
   if (shifted) XTestFakeKeyEvent(display, shift, True, CurrentTime);
   XTestFakeKeyEvent(display, code, True, CurrentTime);
   XTestFakeKeyEvent(display, code, False, CurrentTime);
   if (shifted) XTestFakeKeyEvent(display, shift, False, CurrentTime);
-  if (modifier) XTestFakeKeyEvent(display, modifier, False, CurrentTime);
   XFlush(display);
   RunFor(5);  // the toolkit reads the keys in order before the next
 }

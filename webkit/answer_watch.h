@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "webkit/load_state.h"
+#include "webkit/page_script.h"
 
 namespace kivo {
 
@@ -60,7 +61,7 @@ class AnswerWatch : public sigc::trackable {
   const LoadState& load_;
   const std::chrono::milliseconds wait_;
   std::function<bool()> others_asking_;
-  GCancellable* gone_ = g_cancellable_new();  // cancelled as the view goes
+  PageScript script_;
   std::uint64_t pings_ = 0, answered_ = 0;    // the pings sent and the last one answered
   std::optional<Awaited> awaited_;
   sigc::connection waiting_;

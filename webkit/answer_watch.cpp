@@ -1,5 +1,5 @@
 // Whether a page's process answers the user, and when a page that does not is ended.
-#include "webkit/page_answers.h"
+#include "webkit/answer_watch.h"
 
 #include <glibmm/main.h>
 
@@ -12,19 +12,17 @@ namespace kivo {
 
 AnswerWatch::AnswerWatch(WebKitWebView* view, const LoadState& load, std::chrono::milliseconds wait,
                          std::function<bool()> others_asking)
-    : view_(view), load_(load), wait_(wait), others_asking_(std::move(others_asking)) {}
+    : view_(view), load_(load), wait_(wait), others_asking_(std::move(others_asking)), script_(view) {}
 
 AnswerWatch::~AnswerWatch() {
   waiting_.disconnect();
   ending_page_.disconnect();
-  g_cancellable_cancel(gone_);
-  g_object_unref(gone_);
 }
 
 void AnswerWatch::Expect(Unanswered end) {
   const std::uint64_t ping = ++pings_;
   // Any end but the view's going is an answer: the process, or the page it moved to, spoke.
-  AskPage(view_, "0", "kivo-ping", gone_, [this, ping](const auto&) { answered_ = std::max(answered_, ping); });
+  script_.Ask("0", "kivo-ping", [this, ping](const auto&) { answered_ = std::max(answered_, ping); });
   awaited_ = Awaited{ping, end, load_.PagesShown()};
   Wait();
 }
@@ -33,6 +31,7 @@ void AnswerWatch::Wait() {
   waiting_.disconnect();
   waiting_ = Glib::signal_timeout().connect(
       [this] {
+        if (!awaited_) return false;  // answered, or another page came in, meanwhile
         awaited_->waited = true;
         Check();
         return false;
