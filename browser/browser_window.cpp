@@ -148,10 +148,11 @@ Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
       MakePictureButton(button, control.caption, std::string("/org/kivo/browser/buttons/") + control.picture + ".png");
       button.signal_clicked().connect(sigc::mem_fun(*this, control.click));
     }
-    // The address box's colour shows in its text field. Only the box has the name: a
-    // screen reader says the box's name for the field in it, and would say a second one too.
+    // The address box's colour and name are its text field's, which has the keyboard: a
+    // screen reader reads the field by its own name, and says the box it is in by its role
+    // alone; a name on the box as well would be said twice.
     Gtk::Widget& field = &widget == &cboURL ? *cboURL.get_entry() : widget;
-    if (control.accessible_name) widget.get_accessible()->set_name(control.accessible_name);
+    if (control.accessible_name) field.get_accessible()->set_name(control.accessible_name);
     if (control.colour) {
       const bool button = control.picture != nullptr;
       back_colours_[static_cast<std::size_t>(*control.colour)].emplace(field, button ? "button" : "entry",
