@@ -185,6 +185,8 @@ TEST_F(ReadingTest, ADialogOpenedFromTheKeyboardHasTheKeyboard) {
     row.button.grab_focus();
     test::XKey(GDK_KEY_space);
     EXPECT_TRUE(RunUntil([&] { return row.dialog() && row.dialog()->is_active(); }));
+    // A screen reader names it a dialog.
+    EXPECT_EQ(atk_object_get_role(row.dialog()->get_accessible()->gobj()), ATK_ROLE_DIALOG);
   }
 }
 
