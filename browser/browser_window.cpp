@@ -222,6 +222,7 @@ Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
   WebBrowser1->ProgressChange.connect(sigc::mem_fun(*this, &Form1::WebBrowser1_ProgressChange));
   WebBrowser1->CloseAllowed.connect(sigc::mem_fun(*this, &Form1::WebBrowser1_CloseAllowed));
   WebBrowser1->FullScreenChange.connect(sigc::mem_fun(*this, &Form1::WebBrowser1_FullScreenChange));
+  WebBrowser1->TitleChange.connect(sigc::mem_fun(*this, &Form1::WebBrowser1_TitleChange));
   signal_delete_event().connect(sigc::mem_fun(*this, &Form1::Form_QueryUnload), false);
   // A layout draws only its children; the window's own colour is painted beneath them.
   client_.signal_draw().connect(
@@ -508,6 +509,9 @@ void Form1::WebBrowser1_FullScreenChange(bool full_screen) {
   client_.move(WebBrowser1->area(), WebViewLeft(), WebViewTop());
   Form_Resize();
 }
+
+// Every browser window has the one caption: a screen reader tells them apart by their pages.
+void Form1::WebBrowser1_TitleChange(const std::string& title) { get_accessible()->set_description(title); }
 
 void Form1::WebBrowser1_CloseAllowed() {
   page_lets_go_ = true;

@@ -110,6 +110,7 @@ class Form1 : public Form, public ColourTarget, public FavouritesTarget {
   void WebBrowser1_ProgressChange(std::int32_t progress, std::int32_t progress_max);
   void WebBrowser1_CloseAllowed();
   void WebBrowser1_FullScreenChange(bool full_screen);
+  void WebBrowser1_TitleChange(const std::string& title);
 
   // Menu events; each receives its item's index.
   void New_Click(int index);

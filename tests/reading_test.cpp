@@ -85,6 +85,22 @@ TEST_F(ReadingTest, ThePageIsADocumentNamedByItsTitleInItsWindow) {
   }
 }
 
+// Every browser window has the one caption: a screen reader tells them apart by the pages'
+// titles, which their descriptions follow.
+TEST_F(ReadingTest, EachWindowIsDescribedByItsPagesTitle) {
+  Form1& first = OpenHome();
+  Go(first, server.Url("/plain"));
+  ASSERT_TRUE(Loaded(first, server.Url("/plain")));
+  Form1& second = program.OpenBrowserWindow();
+  ASSERT_TRUE(Loaded(second, "kivo:home"));
+  auto description = [](Form1& w) { return w.get_accessible()->get_description(); };
+  EXPECT_TRUE(RunUntil([&] { return description(first) == "Plain"; })) << description(first);
+  EXPECT_TRUE(RunUntil([&] { return description(second) == "Kivo Browser"; })) << description(second);
+  ASSERT_TRUE(RunScript(second, "document.title = 'Renamed'"));
+  EXPECT_TRUE(RunUntil([&] { return description(second) == "Renamed"; })) << description(second);
+  EXPECT_EQ(description(first), "Plain");
+}
+
 TEST_F(ReadingTest, F7TurnsTheTextCursorInThePageOnAndOff) {
   Form1& w = OpenHome();
   ASSERT_TRUE(FocusPage(w));

@@ -84,6 +84,8 @@ class WebView {
   sigc::signal<void()> CloseAllowed;
   // The page went to full screen (true) or left it (false).
   sigc::signal<void(bool)> FullScreenChange;
+  // The page's title, "" for none.
+  sigc::signal<void(const std::string&)> TitleChange;
 
  protected:
   // Lets the keys the page leaves alone, the mouse's back and forward buttons and Ctrl+wheel
