@@ -37,6 +37,9 @@ constexpr int kWebViewHeight = 6975;
 constexpr float kWebViewMarginWidth = 200;
 constexpr float kWebViewMarginHeight = 950;
 
+// What a screen reader calls the status line, before what it says.
+constexpr const char* kStatusLineName = "Status";
+
 // How long after its map a window waits for the desktop to maximise it before it shows its
 // page at the size it has.
 constexpr unsigned kMaximiseWait = 500;  // ms
@@ -79,7 +82,7 @@ const std::array<Form1::Control, 15> Form1::kControls{{
      "Open a New Window", nullptr, ColourElement::Command8},
     {"Command11", &Field<&Form1::Command11>, 5760, 0, 855, 855, 14, "Favorites", "favorites",
      &Form1::Command11_Click, 11, "Add/Goto/Delete a Favorite Site", nullptr, ColourElement::Command11},
-    {"Text1", &Field<&Form1::Text1>, 6720, 0, 5055, 285, 10, nullptr, nullptr, nullptr, 0, nullptr, "Status",
+    {"Text1", &Field<&Form1::Text1>, 6720, 0, 5055, 285, 10, nullptr, nullptr, nullptr, 0, nullptr, kStatusLineName,
      ColourElement::Text1},
     {"ProgressBar1", &Field<&Form1::ProgressBar1>, 6720, 240, 5055, 255, 9, nullptr, nullptr, nullptr, 0, nullptr,
      "Page loading progress", std::nullopt},
@@ -449,6 +452,9 @@ void Form1::cboURL_KeyDown(int key_code, int /*shift*/) {
 void Form1::WebBrowser1_StatusTextChange(const std::string& text) {
   if (!AddressBeingEdited()) SetAddressText(WebBrowser1->LocationURL());
   Text1.set_text(text);
+  // A screen reader reads a status bar by its name, not by its text, as it gets the keyboard
+  // and when the user asks where they are.
+  Text1.get_accessible()->set_name(text.empty() ? kStatusLineName : std::string(kStatusLineName) + ": " + text);
   // A text longer than the status line can show is there whole for the pointer.
   GdkRectangle area{};
   gtk_entry_get_text_area(Text1.gobj(), &area);

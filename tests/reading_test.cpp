@@ -157,6 +157,8 @@ TEST_F(ReadingTest, TheWindowsStatusBarReadsWhyALoadFailed) {
   ASSERT_TRUE(ATK_IS_TEXT(bar));
   g_autofree char* text = atk_text_get_text(ATK_TEXT(bar), 0, -1);
   EXPECT_EQ(std::string(text), status);
+  // A screen reader says a status bar's name, and nothing of its text.
+  EXPECT_EQ(NameOf(bar), "Status: " + status);
 }
 
 // A screen reader reads the status bar only when asked: how a load ended is announced as it
