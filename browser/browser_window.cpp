@@ -7,6 +7,7 @@
 #include <glibmm/main.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "web/page_keys.h"
@@ -39,6 +40,11 @@ constexpr float kWebViewMarginHeight = 950;
 
 // What a screen reader calls the status line, before what it says.
 constexpr const char* kStatusLineName = "Status";
+
+// How long the zoom level shows over the page after the user changed it, and where, from the
+// page's top-left corner, in pixels.
+constexpr unsigned kZoomShownFor = 1500;  // ms
+constexpr int kZoomShownAt = 12;
 
 // How long after its map a window waits for the desktop to maximise it before it shows its
 // page at the size it has.
@@ -164,6 +170,11 @@ Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
   }
   PlaceControls(client_, places);
   client_.put(StatusNotice, 0, 0);
+  ZoomShown.get_style_context()->add_class("kivo-notice");
+  zoom_box_.add(ZoomShown);
+  zoom_box_.set_no_show_all();
+  ZoomShown.show();
+  client_.put(zoom_box_, 0, 0);
   // The pointer or the focus on New, an open File menu, or Ctrl going down (as it does a
   // moment before the N of Ctrl+N) means a window may be wanted: its web view starts now, and
   // the window comes up as quickly as the first one did.
@@ -226,6 +237,7 @@ Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
   WebBrowser1->CloseAllowed.connect(sigc::mem_fun(*this, &Form1::WebBrowser1_CloseAllowed));
   WebBrowser1->FullScreenChange.connect(sigc::mem_fun(*this, &Form1::WebBrowser1_FullScreenChange));
   WebBrowser1->TitleChange.connect(sigc::mem_fun(*this, &Form1::WebBrowser1_TitleChange));
+  WebBrowser1->ZoomChange.connect(sigc::mem_fun(*this, &Form1::WebBrowser1_ZoomChange));
   signal_delete_event().connect(sigc::mem_fun(*this, &Form1::Form_QueryUnload), false);
   // A layout draws only its children; the window's own colour is painted beneath them.
   client_.signal_draw().connect(
@@ -254,6 +266,7 @@ Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
 }
 
 Form1::~Form1() {
+  zoom_hiding_.disconnect();
   // The controls go before the window itself: let the window forget its focus first, and
   // take the web view, which outlives them, out of the client area.
   unset_focus();
@@ -518,6 +531,24 @@ void Form1::WebBrowser1_FullScreenChange(bool full_screen) {
 
 // Every browser window has the one caption: a screen reader tells them apart by their pages.
 void Form1::WebBrowser1_TitleChange(const std::string& title) { get_accessible()->set_description(title); }
+
+// Shown over the page for a moment, as the page changes size under it, and told at once to a
+// screen reader.
+void Form1::WebBrowser1_ZoomChange(double level) {
+  const std::string text = "Zoom " + std::to_string(std::lround(level * 100)) + " %";
+  ZoomShown.set_text(text);
+  client_.move(zoom_box_, WebViewLeft() + kZoomShownAt, WebViewTop() + kZoomShownAt);
+  zoom_box_.show();
+  zoom_box_.get_window()->raise();
+  StatusNotice.Announce(text);
+  zoom_hiding_.disconnect();
+  zoom_hiding_ = Glib::signal_timeout().connect(
+      [this] {
+        zoom_box_.hide();
+        return false;
+      },
+      kZoomShownFor);
+}
 
 void Form1::WebBrowser1_CloseAllowed() {
   page_lets_go_ = true;

@@ -24,6 +24,7 @@ label.kivo-small { font-size: 8pt; }
 entry.kivo-small { min-height: 0; padding-top: 0; padding-bottom: 0; }
 combobox.kivo-small entry, combobox.kivo-small button { min-height: 0; padding-top: 0; padding-bottom: 0; }
 progressbar.kivo-small trough, progressbar.kivo-small progress { min-height: 13px; }
+label.kivo-notice { background-color: @theme_selected_bg_color; color: @theme_selected_fg_color; padding: 4px 8px; }
 )css";
 
 }  // namespace

@@ -116,6 +116,33 @@ TEST_F(ReadingTest, F7TurnsTheTextCursorInThePageOnAndOff) {
   }
 }
 
+// The zoom keys in the page show the level over it for a moment, as it changes size under
+// them, and a screen reader hears it at once.
+TEST_F(ReadingTest, ZoomShowsItsLevelOverThePageForAMomentAndIsTold) {
+  Form1& w = OpenHome();
+  Go(w, server.Url("/plain"));
+  ASSERT_TRUE(Loaded(w, server.Url("/plain")));
+  ASSERT_TRUE(FocusPage(w));
+  const struct {
+    unsigned key;
+    const char* shown;
+  } rows[] = {{GDK_KEY_minus, "Zoom 90 %"}, {GDK_KEY_0, "Zoom 100 %"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.shown);
+    test::XKeyWith(GDK_KEY_Control_L, row.key);
+    ASSERT_TRUE(RunUntil([&] { return w.ZoomShown.get_mapped() && w.ZoomShown.get_text() == row.shown; }))
+        << w.ZoomShown.get_text();
+    int x = -1, y = -1;
+    EXPECT_TRUE(RunUntil([&] {
+      return w.ZoomShown.translate_coordinates(w.WebBrowser1->area(), 0, 0, x, y) && x >= 0 && y >= 0 &&
+             x < w.WebBrowser1->area().get_allocated_width();
+    })) << "not over the page: " << x << ", " << y;
+    EXPECT_TRUE(w.StatusNotice.get_visible());
+    EXPECT_EQ(w.StatusNotice.get_accessible()->get_name(), row.shown);
+    EXPECT_TRUE(RunUntil([&] { return !w.ZoomShown.get_mapped(); })) << "it stays";
+  }
+}
+
 // The page comes first in the window's tab order: Tab out of it goes on to the address box,
 // each time.
 TEST_F(ReadingTest, TabOutOfAPageAlwaysReachesTheAddressBox) {
