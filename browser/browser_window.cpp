@@ -539,7 +539,8 @@ void Form1::WebBrowser1_ZoomChange(double level) {
   ZoomShown.set_text(text);
   client_.move(zoom_box_, WebViewLeft() + kZoomShownAt, WebViewTop() + kZoomShownAt);
   zoom_box_.show();
-  zoom_box_.get_window()->raise();
+  // Over the engine's window, whichever came up last.
+  if (const Glib::RefPtr<Gdk::Window> window = zoom_box_.get_window()) window->raise();
   StatusNotice.Announce(text);
   zoom_hiding_.disconnect();
   zoom_hiding_ = Glib::signal_timeout().connect(
