@@ -487,7 +487,10 @@ void Form1::cboURL_GrabFocus() {
   GdkEvent* current = gtk_get_current_event();
   const bool click = current && current->type == GDK_BUTTON_PRESS;
   if (current) gdk_event_free(current);
-  if (!click) field.select_region(0, -1);
+  // A screen reader takes a caret moving in a field that has the keyboard for the keyboard
+  // coming there, and says only the field's text: the caret stays at the end it is at.
+  const int length = field.get_text_length();
+  if (!click) field.get_position() == 0 ? field.select_region(length, 0) : field.select_region(0, length);
   gtk_entry_grab_focus_without_selecting(field.gobj());
 }
 

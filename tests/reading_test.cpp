@@ -236,16 +236,19 @@ TEST_F(ReadingTest, ADialogOpenedFromTheKeyboardHasTheKeyboard) {
 }
 
 // GTK tells a screen reader twice that the address box has the focus, and a reader that hears
-// of a selection between the two says only the text: the text is selected before.
+// of a selection between the two says only the text: the text is selected before. A reader
+// takes a caret that moves in a field with the keyboard for the keyboard coming there, and
+// says only the text too: the caret does not move.
 TEST_F(ReadingTest, TheAddressBoxIsAnnouncedBeforeItsTextIsSelected) {
   Form1& w = OpenHome();
   AtkObject* field = gtk_widget_get_accessible(GTK_WIDGET(w.cboURL.get_entry()->gobj()));
-  // "f" for each report of the focus, "s" for each of a selection.
+  // "f" for each report of the focus, "s" for each of a selection, "c" for each caret move.
   using Heard = std::string;
   auto focused = [](AtkObject*, const char* state, gboolean on, Heard* heard) {
     if (on && g_strcmp0(state, "focused") == 0) *heard += 'f';
   };
   auto selected = [](AtkObject*, Heard* heard) { *heard += 's'; };
+  auto moved = [](AtkObject*, int, Heard* heard) { *heard += 'c'; };
   const struct {
     const char* name;
     unsigned key;
@@ -258,14 +261,17 @@ TEST_F(ReadingTest, TheAddressBoxIsAnnouncedBeforeItsTextIsSelected) {
     Heard heard;
     const gulong focus_watch = g_signal_connect(field, "state-change", G_CALLBACK(+focused), &heard);
     const gulong selection_watch = g_signal_connect(field, "text-selection-changed", G_CALLBACK(+selected), &heard);
+    const gulong caret_watch = g_signal_connect(field, "text-caret-moved", G_CALLBACK(+moved), &heard);
     test::PressKey(w, arrival.key, arrival.modifiers);
     int start = -1, end = -1;
     EXPECT_TRUE(RunUntil([&] { return w.cboURL.get_entry()->get_selection_bounds(start, end) && end == 9; }));
     test::RunFor(100);
     g_signal_handler_disconnect(field, focus_watch);
     g_signal_handler_disconnect(field, selection_watch);
+    g_signal_handler_disconnect(field, caret_watch);
     ASSERT_NE(heard.find('f'), std::string::npos) << heard;
     EXPECT_EQ(heard.find('s', heard.find('f')), std::string::npos) << heard;
+    EXPECT_EQ(heard.find('c'), std::string::npos) << heard;
   }
 }
 
