@@ -7,6 +7,7 @@
 #include <glibmm/main.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "web/page_keys.h"
@@ -36,6 +37,14 @@ constexpr int kWebViewWidth = 11775;
 constexpr int kWebViewHeight = 6975;
 constexpr float kWebViewMarginWidth = 200;
 constexpr float kWebViewMarginHeight = 950;
+
+// What a screen reader calls the status line, before what it says.
+constexpr const char* kStatusLineName = "Status";
+
+// How long the zoom level shows over the page after the user changed it, and where, from the
+// page's top-left corner, in pixels.
+constexpr unsigned kZoomShownFor = 1500;  // ms
+constexpr int kZoomShownAt = 12;
 
 // How long after its map a window waits for the desktop to maximise it before it shows its
 // page at the size it has.
@@ -79,7 +88,7 @@ const std::array<Form1::Control, 15> Form1::kControls{{
      "Open a New Window", nullptr, ColourElement::Command8},
     {"Command11", &Field<&Form1::Command11>, 5760, 0, 855, 855, 14, "Favorites", "favorites",
      &Form1::Command11_Click, 11, "Add/Goto/Delete a Favorite Site", nullptr, ColourElement::Command11},
-    {"Text1", &Field<&Form1::Text1>, 6720, 0, 5055, 285, 10, nullptr, nullptr, nullptr, 0, nullptr, "Status",
+    {"Text1", &Field<&Form1::Text1>, 6720, 0, 5055, 285, 10, nullptr, nullptr, nullptr, 0, nullptr, kStatusLineName,
      ColourElement::Text1},
     {"ProgressBar1", &Field<&Form1::ProgressBar1>, 6720, 240, 5055, 255, 9, nullptr, nullptr, nullptr, 0, nullptr,
      "Page loading progress", std::nullopt},
@@ -148,10 +157,11 @@ Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
       MakePictureButton(button, control.caption, std::string("/org/kivo/browser/buttons/") + control.picture + ".png");
       button.signal_clicked().connect(sigc::mem_fun(*this, control.click));
     }
-    // The address box's colour shows in its text field. Only the box has the name: a
-    // screen reader says the box's name for the field in it, and would say a second one too.
+    // The address box's colour and name are its text field's, which has the keyboard: a
+    // screen reader reads the field by its own name, and says the box it is in by its role
+    // alone; a name on the box as well would be said twice.
     Gtk::Widget& field = &widget == &cboURL ? *cboURL.get_entry() : widget;
-    if (control.accessible_name) widget.get_accessible()->set_name(control.accessible_name);
+    if (control.accessible_name) field.get_accessible()->set_name(control.accessible_name);
     if (control.colour) {
       const bool button = control.picture != nullptr;
       back_colours_[static_cast<std::size_t>(*control.colour)].emplace(field, button ? "button" : "entry",
@@ -160,6 +170,11 @@ Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
   }
   PlaceControls(client_, places);
   client_.put(StatusNotice, 0, 0);
+  ZoomShown.get_style_context()->add_class("kivo-notice");
+  zoom_box_.add(ZoomShown);
+  zoom_box_.set_no_show_all();
+  ZoomShown.show();
+  client_.put(zoom_box_, 0, 0);
   // The pointer or the focus on New, an open File menu, or Ctrl going down (as it does a
   // moment before the N of Ctrl+N) means a window may be wanted: its web view starts now, and
   // the window comes up as quickly as the first one did.
@@ -221,6 +236,8 @@ Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
   WebBrowser1->ProgressChange.connect(sigc::mem_fun(*this, &Form1::WebBrowser1_ProgressChange));
   WebBrowser1->CloseAllowed.connect(sigc::mem_fun(*this, &Form1::WebBrowser1_CloseAllowed));
   WebBrowser1->FullScreenChange.connect(sigc::mem_fun(*this, &Form1::WebBrowser1_FullScreenChange));
+  WebBrowser1->TitleChange.connect(sigc::mem_fun(*this, &Form1::WebBrowser1_TitleChange));
+  WebBrowser1->ZoomChange.connect(sigc::mem_fun(*this, &Form1::WebBrowser1_ZoomChange));
   signal_delete_event().connect(sigc::mem_fun(*this, &Form1::Form_QueryUnload), false);
   // A layout draws only its children; the window's own colour is painted beneath them.
   client_.signal_draw().connect(
@@ -249,6 +266,7 @@ Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
 }
 
 Form1::~Form1() {
+  zoom_hiding_.disconnect();
   // The controls go before the window itself: let the window forget its focus first, and
   // take the web view, which outlives them, out of the client area.
   unset_focus();
@@ -447,6 +465,9 @@ void Form1::cboURL_KeyDown(int key_code, int /*shift*/) {
 void Form1::WebBrowser1_StatusTextChange(const std::string& text) {
   if (!AddressBeingEdited()) SetAddressText(WebBrowser1->LocationURL());
   Text1.set_text(text);
+  // A screen reader reads a status bar by its name, not by its text, as it gets the keyboard
+  // and when the user asks where they are.
+  Text1.get_accessible()->set_name(text.empty() ? kStatusLineName : std::string(kStatusLineName) + ": " + text);
   // A text longer than the status line can show is there whole for the pointer.
   GdkRectangle area{};
   gtk_entry_get_text_area(Text1.gobj(), &area);
@@ -466,7 +487,10 @@ void Form1::cboURL_GrabFocus() {
   GdkEvent* current = gtk_get_current_event();
   const bool click = current && current->type == GDK_BUTTON_PRESS;
   if (current) gdk_event_free(current);
-  if (!click) field.select_region(0, -1);
+  // A screen reader takes a caret moving in a field that has the keyboard for the keyboard
+  // coming there, and says only the field's text: the caret stays at the end it is at.
+  const int length = field.get_text_length();
+  if (!click) field.get_position() == 0 ? field.select_region(length, 0) : field.select_region(0, length);
   gtk_entry_grab_focus_without_selecting(field.gobj());
 }
 
@@ -506,6 +530,28 @@ void Form1::WebBrowser1_FullScreenChange(bool full_screen) {
   }
   client_.move(WebBrowser1->area(), WebViewLeft(), WebViewTop());
   Form_Resize();
+}
+
+// Every browser window has the one caption: a screen reader tells them apart by their pages.
+void Form1::WebBrowser1_TitleChange(const std::string& title) { get_accessible()->set_description(title); }
+
+// Shown over the page for a moment, as the page changes size under it, and told at once to a
+// screen reader.
+void Form1::WebBrowser1_ZoomChange(double level) {
+  const std::string text = "Zoom " + std::to_string(std::lround(level * 100)) + " %";
+  ZoomShown.set_text(text);
+  client_.move(zoom_box_, WebViewLeft() + kZoomShownAt, WebViewTop() + kZoomShownAt);
+  zoom_box_.show();
+  // Over the engine's window, whichever came up last.
+  if (const Glib::RefPtr<Gdk::Window> window = zoom_box_.get_window()) window->raise();
+  StatusNotice.Announce(text);
+  zoom_hiding_.disconnect();
+  zoom_hiding_ = Glib::signal_timeout().connect(
+      [this] {
+        zoom_box_.hide();
+        return false;
+      },
+      kZoomShownFor);
 }
 
 void Form1::WebBrowser1_CloseAllowed() {

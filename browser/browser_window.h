@@ -4,6 +4,8 @@
 #include <gtkmm/button.h>
 #include <gtkmm/comboboxtext.h>
 #include <gtkmm/entry.h>
+#include <gtkmm/eventbox.h>
+#include <gtkmm/label.h>
 #include <gtkmm/layout.h>
 #include <gtkmm/menu.h>
 #include <gtkmm/menubar.h>
@@ -110,6 +112,8 @@ class Form1 : public Form, public ColourTarget, public FavouritesTarget {
   void WebBrowser1_ProgressChange(std::int32_t progress, std::int32_t progress_max);
   void WebBrowser1_CloseAllowed();
   void WebBrowser1_FullScreenChange(bool full_screen);
+  void WebBrowser1_TitleChange(const std::string& title);
+  void WebBrowser1_ZoomChange(double level);
 
   // Menu events; each receives its item's index.
   void New_Click(int index);
@@ -139,6 +143,7 @@ class Form1 : public Form, public ColourTarget, public FavouritesTarget {
   Announcer StatusNotice;  // ... and what a screen reader says of it at once
   ProgressBar ProgressBar1;
   Gtk::ComboBoxText cboURL{true};  // address box
+  Gtk::Label ZoomShown;  // the page's zoom level, for a moment over the page
 
  private:
   // Runs the menu item whose shortcut the key is, where it works; whether it ran.
@@ -167,6 +172,9 @@ class Form1 : public Form, public ColourTarget, public FavouritesTarget {
   mutable std::array<std::optional<BackColour>, kColourElements.size()> back_colours_;
   bool iconified_ = false;
   bool full_screen_ = false;  // the page alone fills the window
+  // The zoom level's place over the page: a window of its own, over the engine's.
+  Gtk::EventBox zoom_box_;
+  sigc::connection zoom_hiding_;
   bool page_lets_go_ = false;  // the page has agreed to the window closing
   bool asking_page_ = false;   // ... and is being asked now
   std::string address_given_;  // the text the browser last put into the address box

@@ -59,6 +59,7 @@ Form2::Form2(std::function<ColourTarget*()> primary) : primary_(std::move(primar
     }
   }
   PlaceControls(client_, places);
+  client_.put(Notice, 0, 0);
   // The buttons lie over their frames but are no children of them: a screen reader learns
   // each one's group from its frame's caption, which labels it.
   for (const Control& control : kControls) {
@@ -103,6 +104,8 @@ void Form2::ApplyEntryOf(Gtk::Button Form2::*button) {
   for (const Control& control : kControls) {
     if (control.member == decltype(control.member)(button)) {
       ApplyPaletteEntry(*window, control.group, kPalette[control.palette_index]);
+      // The button keeps the keyboard and says nothing new: what changed is told apart.
+      Notice.Announce(FrameOf(control.group).get_label() + ": " + control.caption);
     }
   }
 }

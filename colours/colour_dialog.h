@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "colours/palette.h"
+#include "platform/announcer.h"
 
 namespace kivo {
 
@@ -69,6 +70,7 @@ class Form2 : public Gtk::Window {
       Command16;
   Gtk::Button Command17;  // OK
   Gtk::Label Label1;      // says the first browser window is closed
+  Announcer Notice;       // the colour just applied, said at once to a screen reader
 
  private:
   // Applies the palette entry that the button's row names to the row's group.

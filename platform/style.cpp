@@ -1,5 +1,6 @@
 #include "platform/style.h"
 
+#include <atkmm/object.h>
 #include <gdkmm/pixbuf.h>
 #include <gdkmm/screen.h>
 #include <gtkmm/cssprovider.h>
@@ -23,6 +24,7 @@ label.kivo-small { font-size: 8pt; }
 entry.kivo-small { min-height: 0; padding-top: 0; padding-bottom: 0; }
 combobox.kivo-small entry, combobox.kivo-small button { min-height: 0; padding-top: 0; padding-bottom: 0; }
 progressbar.kivo-small trough, progressbar.kivo-small progress { min-height: 13px; }
+label.kivo-notice { background-color: @theme_selected_bg_color; color: @theme_selected_fg_color; padding: 4px 8px; }
 )css";
 
 }  // namespace
@@ -63,6 +65,8 @@ void MakeFixedDialog(Gtk::Window& window) {
   // An ownerless window, not a dialog: window managers keep a dialog without an owner above
   // every window of the program, the browser's questions included.
   window.set_type_hint(Gdk::WINDOW_TYPE_HINT_NORMAL);
+  // Still a dialog to a screen reader, which names it so as it opens and reads its labels.
+  window.get_accessible()->set_role(Atk::ROLE_DIALOG);
   // Window managers offer minimise and maximise on dialogs too unless told otherwise.
   window.signal_realize().connect([&window] {
     window.get_window()->set_functions(Gdk::FUNC_MOVE | Gdk::FUNC_CLOSE);

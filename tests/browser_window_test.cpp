@@ -121,7 +121,7 @@ TEST_F(BrowserWindowTest, EveryCommandHasAnAccessibleName) {
       {&w.Command1, "Back"},      {&w.Command2, "Forward"},  {&w.Command3, "Stop"},
       {&w.Command4, "Home"},      {&w.Command5, "Search"},   {&w.Command6, "Refresh"},
       {&w.Command7, "Color"},     {&w.Command8, "New"},      {&w.Command9, "Go"},
-      {&w.Command10, "bolto"},    {&w.Command11, "Favorites"}, {&w.cboURL, "Address"},
+      {&w.Command10, "bolto"},    {&w.Command11, "Favorites"}, {w.cboURL.get_entry(), "Address"},
       {&w.Text1, "Status"}, {&w.ProgressBar1, "Page loading progress"},
       {&w.File, "File"},
       {&w.New, "New"},            {&w.About, "About"},       {&w.Quit, "Quit"},
@@ -134,11 +134,15 @@ TEST_F(BrowserWindowTest, EveryCommandHasAnAccessibleName) {
     ASSERT_NE(accessible, nullptr);
     EXPECT_STREQ(atk_object_get_name(accessible), name);
   }
-  // The address box's field is read by the box's name alone, once: it has none of its own.
+  // The address box's field, which has the keyboard, is read by its own name, once: nothing
+  // above it up to the window bears a name a reader would say with it.
   AtkObject* field = gtk_widget_get_accessible(GTK_WIDGET(w.cboURL.get_entry()->gobj()));
-  const char* field_name = atk_object_get_name(field);
-  EXPECT_TRUE(field_name == nullptr || *field_name == '\0') << field_name;
   EXPECT_EQ(atk_object_get_parent(field), gtk_widget_get_accessible(GTK_WIDGET(w.cboURL.gobj())));
+  for (AtkObject* up = atk_object_get_parent(field); up && up != w.get_accessible()->gobj();
+       up = atk_object_get_parent(up)) {
+    const char* name = atk_object_get_name(up);
+    EXPECT_TRUE(name == nullptr || *name == '\0') << atk_role_get_name(atk_object_get_role(up)) << " " << name;
+  }
 }
 
 TEST_F(BrowserWindowTest, TheHomepageListsEveryShortcutTheMenusShow) {

@@ -91,9 +91,13 @@ TEST_F(ColourDialogTest, EveryColourButtonAppliesItsEntryToItsGroup) {
     if (control.palette_index < 0) continue;
     ++colour_buttons;
     const bool main = control.group == ColourGroup::MainColor;
-    SCOPED_TRACE(std::string(main ? "Main Color: " : "Button Color: ") + control.caption);
+    const std::string applied = std::string(main ? "Main Color: " : "Button Color: ") + control.caption;
+    SCOPED_TRACE(applied);
     for (ColourElement e : kColourElements) primary.SetBackColor(e, kUntouched);
     static_cast<Gtk::Button&>(d.ControlWidget(control)).clicked();
+    // A screen reader hears it at once, as a notification comes into sight.
+    EXPECT_TRUE(d.Notice.get_visible());
+    EXPECT_EQ(d.Notice.get_accessible()->get_name(), applied);
     const auto [colour, text_field] = palette.at(control.caption);
     for (ColourElement e : kColourElements) {
       const bool is_form = e == ColourElement::Form;

@@ -247,7 +247,8 @@ TEST_F(DownloadTest, AFileADownloadReplacesGoesToTheTrash) {
       EXPECT_EQ(Trashed().count(old), 0u);
     }
     EXPECT_EQ(FolderNames(), (std::set<std::string>{"report.txt"}));
-    // A screen reader hears the end, what came and where it went, as it comes.
+    // A screen reader hears the end, what came and where it went, as it comes, in a dialog.
+    EXPECT_EQ(window.get_accessible()->get_role(), Atk::ROLE_DIALOG);
     EXPECT_TRUE(window.Notice.get_visible());
     EXPECT_EQ(window.Notice.get_accessible()->get_name(),
               window.get_title() + ". " + row.amount + ". " + window.Pace.get_text());

@@ -85,6 +85,22 @@ TEST_F(ReadingTest, ThePageIsADocumentNamedByItsTitleInItsWindow) {
   }
 }
 
+// Every browser window has the one caption: a screen reader tells them apart by the pages'
+// titles, which their descriptions follow.
+TEST_F(ReadingTest, EachWindowIsDescribedByItsPagesTitle) {
+  Form1& first = OpenHome();
+  Go(first, server.Url("/plain"));
+  ASSERT_TRUE(Loaded(first, server.Url("/plain")));
+  Form1& second = program.OpenBrowserWindow();
+  ASSERT_TRUE(Loaded(second, "kivo:home"));
+  auto description = [](Form1& w) { return w.get_accessible()->get_description(); };
+  EXPECT_TRUE(RunUntil([&] { return description(first) == "Plain"; })) << description(first);
+  EXPECT_TRUE(RunUntil([&] { return description(second) == "Kivo Browser"; })) << description(second);
+  ASSERT_TRUE(RunScript(second, "document.title = 'Renamed'"));
+  EXPECT_TRUE(RunUntil([&] { return description(second) == "Renamed"; })) << description(second);
+  EXPECT_EQ(description(first), "Plain");
+}
+
 TEST_F(ReadingTest, F7TurnsTheTextCursorInThePageOnAndOff) {
   Form1& w = OpenHome();
   ASSERT_TRUE(FocusPage(w));
@@ -97,6 +113,33 @@ TEST_F(ReadingTest, F7TurnsTheTextCursorInThePageOnAndOff) {
     // Said, and told at once to a user who cannot see the status line.
     EXPECT_EQ(w.Text1.get_text().rfind(on ? "Caret browsing on" : "Caret browsing off", 0), 0u) << w.Text1.get_text();
     EXPECT_EQ(notices.back(), w.Text1.get_text());
+  }
+}
+
+// The zoom keys in the page show the level over it for a moment, as it changes size under
+// them, and a screen reader hears it at once.
+TEST_F(ReadingTest, ZoomShowsItsLevelOverThePageForAMomentAndIsTold) {
+  Form1& w = OpenHome();
+  Go(w, server.Url("/plain"));
+  ASSERT_TRUE(Loaded(w, server.Url("/plain")));
+  ASSERT_TRUE(FocusPage(w));
+  const struct {
+    unsigned key;
+    const char* shown;
+  } rows[] = {{GDK_KEY_minus, "Zoom 90 %"}, {GDK_KEY_0, "Zoom 100 %"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.shown);
+    test::XKeyWith(GDK_KEY_Control_L, row.key);
+    ASSERT_TRUE(RunUntil([&] { return w.ZoomShown.get_mapped() && w.ZoomShown.get_text() == row.shown; }))
+        << w.ZoomShown.get_text();
+    int x = -1, y = -1;
+    EXPECT_TRUE(RunUntil([&] {
+      return w.ZoomShown.translate_coordinates(w.WebBrowser1->area(), 0, 0, x, y) && x >= 0 && y >= 0 &&
+             x < w.WebBrowser1->area().get_allocated_width();
+    })) << "not over the page: " << x << ", " << y;
+    EXPECT_TRUE(w.StatusNotice.get_visible());
+    EXPECT_EQ(w.StatusNotice.get_accessible()->get_name(), row.shown);
+    EXPECT_TRUE(RunUntil([&] { return !w.ZoomShown.get_mapped(); })) << "it stays";
   }
 }
 
@@ -141,6 +184,8 @@ TEST_F(ReadingTest, TheWindowsStatusBarReadsWhyALoadFailed) {
   ASSERT_TRUE(ATK_IS_TEXT(bar));
   g_autofree char* text = atk_text_get_text(ATK_TEXT(bar), 0, -1);
   EXPECT_EQ(std::string(text), status);
+  // A screen reader says a status bar's name, and nothing of its text.
+  EXPECT_EQ(NameOf(bar), "Status: " + status);
 }
 
 // A screen reader reads the status bar only when asked: how a load ended is announced as it
@@ -185,20 +230,25 @@ TEST_F(ReadingTest, ADialogOpenedFromTheKeyboardHasTheKeyboard) {
     row.button.grab_focus();
     test::XKey(GDK_KEY_space);
     EXPECT_TRUE(RunUntil([&] { return row.dialog() && row.dialog()->is_active(); }));
+    // A screen reader names it a dialog.
+    EXPECT_EQ(atk_object_get_role(row.dialog()->get_accessible()->gobj()), ATK_ROLE_DIALOG);
   }
 }
 
 // GTK tells a screen reader twice that the address box has the focus, and a reader that hears
-// of a selection between the two says only the text: the text is selected before.
+// of a selection between the two says only the text: the text is selected before. A reader
+// takes a caret that moves in a field with the keyboard for the keyboard coming there, and
+// says only the text too: the caret does not move.
 TEST_F(ReadingTest, TheAddressBoxIsAnnouncedBeforeItsTextIsSelected) {
   Form1& w = OpenHome();
   AtkObject* field = gtk_widget_get_accessible(GTK_WIDGET(w.cboURL.get_entry()->gobj()));
-  // "f" for each report of the focus, "s" for each of a selection.
+  // "f" for each report of the focus, "s" for each of a selection, "c" for each caret move.
   using Heard = std::string;
   auto focused = [](AtkObject*, const char* state, gboolean on, Heard* heard) {
     if (on && g_strcmp0(state, "focused") == 0) *heard += 'f';
   };
   auto selected = [](AtkObject*, Heard* heard) { *heard += 's'; };
+  auto moved = [](AtkObject*, int, Heard* heard) { *heard += 'c'; };
   const struct {
     const char* name;
     unsigned key;
@@ -211,14 +261,17 @@ TEST_F(ReadingTest, TheAddressBoxIsAnnouncedBeforeItsTextIsSelected) {
     Heard heard;
     const gulong focus_watch = g_signal_connect(field, "state-change", G_CALLBACK(+focused), &heard);
     const gulong selection_watch = g_signal_connect(field, "text-selection-changed", G_CALLBACK(+selected), &heard);
+    const gulong caret_watch = g_signal_connect(field, "text-caret-moved", G_CALLBACK(+moved), &heard);
     test::PressKey(w, arrival.key, arrival.modifiers);
     int start = -1, end = -1;
     EXPECT_TRUE(RunUntil([&] { return w.cboURL.get_entry()->get_selection_bounds(start, end) && end == 9; }));
     test::RunFor(100);
     g_signal_handler_disconnect(field, focus_watch);
     g_signal_handler_disconnect(field, selection_watch);
+    g_signal_handler_disconnect(field, caret_watch);
     ASSERT_NE(heard.find('f'), std::string::npos) << heard;
     EXPECT_EQ(heard.find('s', heard.find('f')), std::string::npos) << heard;
+    EXPECT_EQ(heard.find('c'), std::string::npos) << heard;
   }
 }
 

@@ -14,15 +14,21 @@ void WebView::RunPageCommand(PageCommand command) {
       case PageCommand::Find: Find(); break;
       case PageCommand::FindNext: FindNext(); break;
       case PageCommand::FindPrevious: FindPrevious(); break;
-      case PageCommand::ZoomIn: SetZoomLevel(NextZoomLevel(ZoomLevel(), true)); break;
-      case PageCommand::ZoomOut: SetZoomLevel(NextZoomLevel(ZoomLevel(), false)); break;
-      case PageCommand::ZoomReset: SetZoomLevel(1.0); break;
+      case PageCommand::ZoomIn: Zoom(NextZoomLevel(ZoomLevel(), true)); break;
+      case PageCommand::ZoomOut: Zoom(NextZoomLevel(ZoomLevel(), false)); break;
+      case PageCommand::ZoomReset: Zoom(1.0); break;
       case PageCommand::Print: Print(); break;
       case PageCommand::CaretBrowsing: ToggleCaretBrowsing(); break;
     }
   } catch (const WebViewRefused&) {
     // No earlier or later page: the keys and buttons do nothing then.
   }
+}
+
+// Told also when the level stays, at either end of the scale: the user learns it is the end.
+void WebView::Zoom(double level) {
+  SetZoomLevel(level);
+  ZoomChange.emit(ZoomLevel());
 }
 
 bool WebView::RunIfAny(std::optional<PageCommand> command) {

@@ -84,6 +84,10 @@ class WebView {
   sigc::signal<void()> CloseAllowed;
   // The page went to full screen (true) or left it (false).
   sigc::signal<void(bool)> FullScreenChange;
+  // The page's title, "" for none.
+  sigc::signal<void(const std::string&)> TitleChange;
+  // A zoom command of the user's set the page's zoom level to this, 1 for 100 %.
+  sigc::signal<void(double)> ZoomChange;
 
  protected:
   // Lets the keys the page leaves alone, the mouse's back and forward buttons and Ctrl+wheel
@@ -93,6 +97,7 @@ class WebView {
  private:
   // Runs the command if there is one; whether there was.
   bool RunIfAny(std::optional<PageCommand> command);
+  void Zoom(double level);
 
   float width_ = 0;
   float height_ = 0;

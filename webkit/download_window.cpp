@@ -1,6 +1,7 @@
 // What a download's own window shows and offers while the file comes in and once it has ended.
 #include "webkit/download_window.h"
 
+#include <atkmm/object.h>
 #include <gdk/gdkkeysyms.h>
 #include <giomm/appinfo.h>
 #include <giomm/file.h>
@@ -46,6 +47,8 @@ DownloadWindow::DownloadWindow(Gtk::Window* parent, const std::string& name, std
                                std::function<void()> closed, Clock clock)
     : cancel_(std::move(cancel)), closed_(std::move(closed)), clock_(std::move(clock)), name_(name) {
   set_title("Downloading " + name);
+  // A screen reader names it a dialog as it opens, and reads its labels with it.
+  get_accessible()->set_role(Atk::ROLE_DIALOG);
   if (parent) PlaceOverOwner(*this, *parent);
   set_default_size(420, -1);
   set_resizable(false);

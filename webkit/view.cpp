@@ -90,6 +90,8 @@ void WebKitView::ConnectEngineSignals() {
     load_.LocationChanged(TextOf(webkit_web_view_get_uri(view_)));
   });
   signals_.On("notify::is-loading", [this](View, GParamSpec*) { user_load_.News(); });
+  signals_.On("notify::title",
+              [this](View, GParamSpec*) { TitleChange.emit(Cut(TextOf(webkit_web_view_get_title(view_)))); });
   signals_.On("notify::estimated-load-progress", [this](View, GParamSpec*) {
     user_load_.News();
     // WebKit sets the progress to full once a load has ended, also a stopped or failed one:
