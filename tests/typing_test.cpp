@@ -286,10 +286,14 @@ TEST_F(TypingTest, F5InAPageThatHangsBringsItBack) {
   ASSERT_TRUE(Loaded(w, server.Url("/hangs")));
   ASSERT_TRUE(FocusPage(w));
   ASSERT_TRUE(RunScript(w, "setTimeout(() => { for (;;) {} }, 0)"));
-  // The engine finds the page's process unresponsive only once it waits on it for a key.
-  XKey(GDK_KEY_a);
-  ASSERT_TRUE(RunUntil([&] { return !webkit_web_view_get_is_web_process_responsive(EngineView(w)); },
-                       test::kLoadTimeout));
+  // The engine finds the page's process unresponsive only once it waits on it for a key; a key
+  // that comes before the script's loop has begun is answered, so keys come until one waits.
+  ASSERT_TRUE(RunUntil(
+      [&] {
+        XKey(GDK_KEY_a);
+        return RunUntil([&] { return !webkit_web_view_get_is_web_process_responsive(EngineView(w)); });
+      },
+      test::kLoadTimeout));
   const int asked = server.Requests("GET", "/hangs");
   XKey(GDK_KEY_F5);
   EXPECT_TRUE(RunUntil([&] { return server.Requests("GET", "/hangs") > asked; }, test::kLoadTimeout));
