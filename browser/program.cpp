@@ -5,10 +5,15 @@
 #include "browser/browser_window.h"
 #include "colours/colour_dialog.h"
 #include "favourites/favourites_dialog.h"
+#include "favourites/leftovers.h"
 
 namespace kivo {
 
-Program::Program(ProgramSetup setup) : setup_(std::move(setup)) {}
+// A save the program's end cut short (a crash, a kill) leaves a temporary in the favourites
+// folder, which the list would never show: it goes as the program starts.
+Program::Program(ProgramSetup setup) : setup_(std::move(setup)) {
+  ClearFavouriteLeftovers(setup_.favourites_folder, std::chrono::system_clock::now());
+}
 
 Program::~Program() = default;
 
