@@ -422,21 +422,26 @@ bool Form1::FocusInPage() const {
   return focus && (focus == &WebBrowser1->area() || focus->is_ancestor(WebBrowser1->area()));
 }
 
-// Before the menus' keys: in full screen Escape leaves it rather than stopping a load. The
-// engine takes a page out of its full screen as the window leaves full screen (WebKitGTK
-// 2.50), as it does on the Escape it is given itself.
+// Before the menus' keys: in full screen Escape leaves it rather than stopping a load.
 bool Form1::RunFullScreenKey(const GdkEventKey& event) {
   const std::optional<FullScreenKey> key = FullScreenKeyFor(event.keyval, static_cast<GdkModifierType>(event.state));
   if (!key) return false;
-  const bool full_screen = full_screen_ != FullScreenBy::Nobody;
-  if (full_screen) {
-    unfullscreen();
-  } else if (*key == FullScreenKey::GoOrLeave) {
-    fullscreen();
-  } else {
-    return false;  // Escape as ever
+  switch (full_screen_) {
+    case FullScreenBy::Nobody:
+      if (*key != FullScreenKey::GoOrLeave) return false;  // Escape as ever
+      fullscreen();
+      return true;
+    case FullScreenBy::Page:
+      // The engine takes the page out of its full screen on the Escape it is given, the page
+      // having the keyboard, and as the window leaves full screen (WebKitGTK 2.50).
+      if (*key == FullScreenKey::Leave) return false;
+      unfullscreen();
+      return true;
+    case FullScreenBy::User:
+      unfullscreen();
+      return true;
   }
-  return true;
+  return false;
 }
 
 bool Form1::RunMenuShortcut(const GdkEventKey& event) {
