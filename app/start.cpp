@@ -46,7 +46,7 @@ int RunKivoBrowser(int argc, char** argv, const std::function<void(Program&, For
     program = std::make_unique<Program>(ProgramSetup{
         [&] { return engine->MakeView(); }, prompter, DefaultFavouritesFolder(), app,
         [&](int width, int height) { engine->Warm(width, height); }, [&] { return engine->DownloadsRunning(); },
-        [&] { engine->CancelDownloads(); }});
+        [&] { engine->CancelDownloads(); }, engine->StartNotice()});
     splash = std::make_unique<frmSplash>([&] {
       frame_question.reset();  // too late to be of use
       Form1& primary = program->OpenPrimaryWindow();

@@ -41,10 +41,12 @@ constexpr float kWebViewMarginHeight = 950;
 // What a screen reader calls the status line, before what it says.
 constexpr const char* kStatusLineName = "Status";
 
-// How long the zoom level shows over the page after the user changed it, and where, from the
+// How long a notice shows over the page: the zoom level for a moment after the user changed
+// it; full screen long enough to read who has the screen and how to leave it. Where, from the
 // page's top-left corner, in pixels.
-constexpr unsigned kZoomShownFor = 1500;  // ms
-constexpr int kZoomShownAt = 12;
+constexpr unsigned kZoomShownFor = 1500;        // ms
+constexpr unsigned kFullScreenShownFor = 4000;  // ms
+constexpr int kNoticeShownAt = 12;
 
 // How long after its map a window waits for the desktop to maximise it before it shows its
 // page at the size it has.
@@ -170,11 +172,11 @@ Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
   }
   PlaceControls(client_, places);
   client_.put(StatusNotice, 0, 0);
-  ZoomShown.get_style_context()->add_class("kivo-notice");
-  zoom_box_.add(ZoomShown);
-  zoom_box_.set_no_show_all();
-  ZoomShown.show();
-  client_.put(zoom_box_, 0, 0);
+  PageNotice.get_style_context()->add_class("kivo-notice");
+  notice_box_.add(PageNotice);
+  notice_box_.set_no_show_all();
+  PageNotice.show();
+  client_.put(notice_box_, 0, 0);
   // The pointer or the focus on New, an open File menu, or Ctrl going down (as it does a
   // moment before the N of Ctrl+N) means a window may be wanted: its web view starts now, and
   // the window comes up as quickly as the first one did.
@@ -225,7 +227,7 @@ Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
   cboURL.get_entry()->signal_grab_focus().connect(sigc::mem_fun(*this, &Form1::cboURL_GrabFocus), false);
   signal_key_press_event().connect(
       [this](GdkEventKey* event) {
-        if (RunMenuShortcut(*event)) return true;
+        if (RunFullScreenKey(*event) || RunMenuShortcut(*event)) return true;
         if (!IsAddressBoxKey(event->keyval, static_cast<GdkModifierType>(event->state))) return false;
         cboURL.get_entry()->grab_focus();
         return true;
@@ -252,6 +254,9 @@ Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
   signal_window_state_event().connect([this](GdkEventWindowState* event) {
     iconified_ = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
     if (event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) Form_Resize();
+    if (event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN) {
+      FullScreenStateChange((event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0);
+    }
     ShowWebViewOnceSized();
     return false;
   });
@@ -266,7 +271,7 @@ Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
 }
 
 Form1::~Form1() {
-  zoom_hiding_.disconnect();
+  notice_hiding_.disconnect();
   // The controls go before the window itself: let the window forget its focus first, and
   // take the web view, which outlives them, out of the client area.
   unset_focus();
@@ -347,8 +352,8 @@ void Form1::PlaceWebView() {
   WebBrowser1->area().size_allocate(Gtk::Allocation(WebViewLeft(), WebViewTop(), view_width, view_height));
 }
 
-int Form1::WebViewLeft() const { return full_screen_ ? 0 : ToPixels(kWebViewLeft); }
-int Form1::WebViewTop() const { return full_screen_ ? 0 : ToPixels(kWebViewTop); }
+int Form1::WebViewLeft() const { return full_screen_ != FullScreenBy::Nobody ? 0 : ToPixels(kWebViewLeft); }
+int Form1::WebViewTop() const { return full_screen_ != FullScreenBy::Nobody ? 0 : ToPixels(kWebViewTop); }
 
 // The engine lays out and paints the page at every size its view is given, and shows the
 // last one it painted until the next is ready: a view sized on the window's way from its
@@ -394,7 +399,7 @@ std::pair<int, int> Form1::WebViewSizeWhenMaximised() const {
 }
 
 void Form1::Form_Resize() {
-  if (full_screen_) {
+  if (full_screen_ != FullScreenBy::Nobody) {
     WebBrowser1->area().set_size_request(client_width_, client_height_);
     return;
   }
@@ -412,12 +417,39 @@ void Form1::Form_Resize() {
                                        VisibleExtent(client_height_, kWebViewTop, WebBrowser1->Height()));
 }
 
+bool Form1::FocusInPage() const {
+  const Gtk::Widget* focus = get_focus();
+  return focus && (focus == &WebBrowser1->area() || focus->is_ancestor(WebBrowser1->area()));
+}
+
+// Before the menus' keys: in full screen Escape leaves it rather than stopping a load.
+bool Form1::RunFullScreenKey(const GdkEventKey& event) {
+  const std::optional<FullScreenKey> key = FullScreenKeyFor(event.keyval, static_cast<GdkModifierType>(event.state));
+  if (!key) return false;
+  switch (full_screen_) {
+    case FullScreenBy::Nobody:
+      if (*key != FullScreenKey::GoOrLeave) return false;  // Escape as ever
+      fullscreen();
+      return true;
+    case FullScreenBy::Page:
+      // The engine takes the page out of its full screen on the Escape it is given, the page
+      // having the keyboard, and as the window leaves full screen (WebKitGTK 2.50).
+      if (*key == FullScreenKey::Leave) return false;
+      unfullscreen();
+      return true;
+    case FullScreenBy::User:
+      unfullscreen();
+      return true;
+  }
+  return false;
+}
+
 bool Form1::RunMenuShortcut(const GdkEventKey& event) {
   const auto modifiers = static_cast<Gdk::ModifierType>(event.state) &
                          (Gdk::CONTROL_MASK | Gdk::SHIFT_MASK | Gdk::MOD1_MASK);
   const unsigned key = gdk_keyval_to_lower(event.keyval);
   Gtk::Widget* focus = get_focus();
-  const bool in_page = focus && (focus == &WebBrowser1->area() || focus->is_ancestor(WebBrowser1->area()));
+  const bool in_page = FocusInPage();
   const bool in_box = focus == cboURL.get_entry();
   for (const MenuEntry& entry : kMenu) {
     if (!entry.key || entry.key != key || entry.modifiers != modifiers) continue;
@@ -519,39 +551,71 @@ bool Form1::Form_QueryUnload(GdkEventAny*) {
   return program_.OpenBrowserWindows() == 1 && !program_.MayEndDownloads(*this);
 }
 
-// In full screen the page alone shows; afterwards every control is back where it was and the
-// web view where the resize rule puts it.
-void Form1::WebBrowser1_FullScreenChange(bool full_screen) {
-  full_screen_ = full_screen;
-  menu_bar_.set_visible(!full_screen);
+// A page that fills the screen can draw an address box and toolbar of its own: the window says
+// over it whose page it is and how to leave. It takes over the user's full screen, if on, and
+// leaving it leaves full screen.
+void Form1::WebBrowser1_FullScreenChange(bool full_screen, const std::string& site) {
+  const bool shown_alone = full_screen_ != FullScreenBy::Nobody;
+  full_screen_ = full_screen ? FullScreenBy::Page : FullScreenBy::Nobody;
+  if (full_screen != shown_alone) ShowPageAlone(full_screen);
+  if (full_screen) {
+    ShowOverPage((site.empty() ? std::string("This page") : site) + " is now full screen. Press Escape to leave.",
+                 kFullScreenShownFor);
+  }
+}
+
+// The window's own full screen: F11, or the desktop's key for it. A page's full screen has set
+// its own state already, and this is the window following it.
+void Form1::FullScreenStateChange(bool full_screen) {
+  if (full_screen == (full_screen_ != FullScreenBy::Nobody)) return;
+  full_screen_ = full_screen ? FullScreenBy::User : FullScreenBy::Nobody;
+  ShowPageAlone(full_screen);
+  if (full_screen) ShowOverPage("Full screen. Press F11 or Escape to leave.", kFullScreenShownFor);
+}
+
+// Alone, the page fills the window; afterwards every control is back where it was and the web
+// view where the resize rule puts it.
+void Form1::ShowPageAlone(bool alone) {
+  menu_bar_.set_visible(!alone);
   for (const Control& control : kControls) {
     Gtk::Widget& widget = control.widget(*this);
-    if (&widget != &WebBrowser1->area()) widget.set_visible(!full_screen);
+    if (&widget != &WebBrowser1->area()) widget.set_visible(!alone);
   }
   client_.move(WebBrowser1->area(), WebViewLeft(), WebViewTop());
   Form_Resize();
+  if (alone) {
+    // A control that had the keyboard has gone from sight, and the keyboard with it: the page
+    // takes it, so that its keys work.
+    if (!FocusInPage()) WebBrowser1->widget().grab_focus();
+  } else {
+    // What it said of full screen holds no more.
+    notice_hiding_.disconnect();
+    notice_box_.hide();
+  }
 }
 
 // Every browser window has the one caption: a screen reader tells them apart by their pages.
 void Form1::WebBrowser1_TitleChange(const std::string& title) { get_accessible()->set_description(title); }
 
-// Shown over the page for a moment, as the page changes size under it, and told at once to a
-// screen reader.
+// Shown over the page for a moment, as the page changes size under it.
 void Form1::WebBrowser1_ZoomChange(double level) {
-  const std::string text = "Zoom " + std::to_string(std::lround(level * 100)) + " %";
-  ZoomShown.set_text(text);
-  client_.move(zoom_box_, WebViewLeft() + kZoomShownAt, WebViewTop() + kZoomShownAt);
-  zoom_box_.show();
+  ShowOverPage("Zoom " + std::to_string(std::lround(level * 100)) + " %", kZoomShownFor);
+}
+
+void Form1::ShowOverPage(const std::string& text, unsigned shown_for) {
+  PageNotice.set_text(text);
+  client_.move(notice_box_, WebViewLeft() + kNoticeShownAt, WebViewTop() + kNoticeShownAt);
+  notice_box_.show();
   // Over the engine's window, whichever came up last.
-  if (const Glib::RefPtr<Gdk::Window> window = zoom_box_.get_window()) window->raise();
+  if (const Glib::RefPtr<Gdk::Window> window = notice_box_.get_window()) window->raise();
   StatusNotice.Announce(text);
-  zoom_hiding_.disconnect();
-  zoom_hiding_ = Glib::signal_timeout().connect(
+  notice_hiding_.disconnect();
+  notice_hiding_ = Glib::signal_timeout().connect(
       [this] {
-        zoom_box_.hide();
+        notice_box_.hide();
         return false;
       },
-      kZoomShownFor);
+      shown_for);
 }
 
 void Form1::WebBrowser1_CloseAllowed() {

@@ -111,7 +111,7 @@ class Form1 : public Form, public ColourTarget, public FavouritesTarget {
   void WebBrowser1_StatusNotice(const std::string& text);
   void WebBrowser1_ProgressChange(std::int32_t progress, std::int32_t progress_max);
   void WebBrowser1_CloseAllowed();
-  void WebBrowser1_FullScreenChange(bool full_screen);
+  void WebBrowser1_FullScreenChange(bool full_screen, const std::string& site);
   void WebBrowser1_TitleChange(const std::string& title);
   void WebBrowser1_ZoomChange(double level);
 
@@ -143,11 +143,15 @@ class Form1 : public Form, public ColourTarget, public FavouritesTarget {
   Announcer StatusNotice;  // ... and what a screen reader says of it at once
   ProgressBar ProgressBar1;
   Gtk::ComboBoxText cboURL{true};  // address box
-  Gtk::Label ZoomShown;  // the page's zoom level, for a moment over the page
+  // What the window says over the page for a moment: the zoom level, or that the page fills
+  // the screen and how to leave.
+  Gtk::Label PageNotice;
 
  private:
   // Runs the menu item whose shortcut the key is, where it works; whether it ran.
   bool RunMenuShortcut(const GdkEventKey& event);
+  // The keyboard is in the page.
+  bool FocusInPage() const;
   // Runs a load of the user's (a step in the history, Home, Refresh); a refused step is no
   // news.
   void RunUserLoad(void (WebView::*load)());
@@ -158,6 +162,16 @@ class Form1 : public Form, public ColourTarget, public FavouritesTarget {
   // whatever the user typed there.
   void AddressBoxFollowsUserLoad();
   void TrackResize(int width, int height);
+  // The user's own full screen of the page on F11, and out of any full screen on F11 or
+  // Escape; whether the key was one of those.
+  bool RunFullScreenKey(const GdkEventKey& event);
+  // The window went to full screen or left it, whoever asked.
+  void FullScreenStateChange(bool full_screen);
+  // The page alone, filling the window, or every control back where it was.
+  void ShowPageAlone(bool alone);
+  // Shows the text over the page's top-left corner for `shown_for` ms and tells a screen
+  // reader at once.
+  void ShowOverPage(const std::string& text, unsigned shown_for);
   // Where the web view's widget stands in the client area.
   int WebViewLeft() const;
   int WebViewTop() const;
@@ -171,10 +185,12 @@ class Form1 : public Form, public ColourTarget, public FavouritesTarget {
   // One per colour element, in the elements' order.
   mutable std::array<std::optional<BackColour>, kColourElements.size()> back_colours_;
   bool iconified_ = false;
-  bool full_screen_ = false;  // the page alone fills the window
-  // The zoom level's place over the page: a window of its own, over the engine's.
-  Gtk::EventBox zoom_box_;
-  sigc::connection zoom_hiding_;
+  // Who took the window to full screen, where the page alone fills it.
+  enum class FullScreenBy { Nobody, Page, User };
+  FullScreenBy full_screen_ = FullScreenBy::Nobody;
+  // The notice's place over the page: a window of its own, over the engine's.
+  Gtk::EventBox notice_box_;
+  sigc::connection notice_hiding_;
   bool page_lets_go_ = false;  // the page has agreed to the window closing
   bool asking_page_ = false;   // ... and is being asked now
   std::string address_given_;  // the text the browser last put into the address box

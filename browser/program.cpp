@@ -2,15 +2,22 @@
 
 #include <glibmm/main.h>
 
+#include <utility>
+
 #include "browser/browser_window.h"
 #include "colours/colour_dialog.h"
 #include "favourites/favourites_dialog.h"
+#include "favourites/leftovers.h"
 
 namespace kivo {
 
-Program::Program(ProgramSetup setup) : setup_(std::move(setup)) {}
+// A save the program's end cut short (a crash, a kill) leaves a temporary in the favourites
+// folder, which the list would never show: it goes as the program starts.
+Program::Program(ProgramSetup setup) : setup_(std::move(setup)) {
+  ClearFavouriteLeftovers(setup_.favourites_folder, std::chrono::system_clock::now());
+}
 
-Program::~Program() = default;
+Program::~Program() { start_notice_due_.disconnect(); }
 
 void Program::Adopt(Gtk::Window& window, std::function<std::unique_ptr<Gtk::Window>()> closed) {
   if (setup_.application) setup_.application->add_window(window);
@@ -71,6 +78,13 @@ std::vector<Form1*> Program::BrowserWindows() const {
 Form1& Program::OpenPrimaryWindow() {
   Form1& window = OpenBrowserWindow();
   primary_ = &window;
+  // Once the window is up, so that the box comes over it and the start goes on meanwhile.
+  if (!setup_.start_notice.empty()) {
+    start_notice_due_ = Glib::signal_idle().connect([this, notice = std::exchange(setup_.start_notice, "")] {
+      prompter().MessageBox(primary_, {notice, "", MessageButtons::Ok, MessageIcon::Warning});
+      return false;
+    });
+  }
   return window;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gtkmm/application.h>
+#include <sigc++/connection.h>
 
 #include <functional>
 #include <list>
@@ -31,6 +32,9 @@ struct ProgramSetup {
   // Whether downloads are under way, and cancels them; may be empty.
   std::function<bool()> downloads_running = {};
   std::function<void()> cancel_downloads = {};
+  // What the start found and mended that the user should hear of (the engine's start notice):
+  // said once, in a message box over the primary window as it comes up. Empty for nothing.
+  std::string start_notice = {};
 };
 
 // The program-wide record: the browser windows, which of them is the primary one, and the
@@ -76,6 +80,7 @@ class Program {
   ProgramSetup setup_;
   std::list<std::unique_ptr<Form1>> windows_;
   Form1* primary_ = nullptr;
+  sigc::connection start_notice_due_;
   std::unique_ptr<Form2> colour_dialog_;
   std::unique_ptr<Form3> favourites_dialog_;
 };

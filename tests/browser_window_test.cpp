@@ -159,6 +159,8 @@ TEST_F(BrowserWindowTest, TheHomepageListsEveryShortcutTheMenusShow) {
     EXPECT_NE(text.find("<kbd>" + label + "</kbd>"), std::string::npos);
   }
   EXPECT_EQ(shortcuts, 6);
+  // The window's own keys, which no menu item has.
+  EXPECT_NE(text.find("<kbd>F11</kbd>"), std::string::npos);
   EXPECT_NE(text.find("<b>Home</b> opens a blank page"), std::string::npos);
 }
 

@@ -10,6 +10,7 @@
 
 #include "support/engine_fixture.h"
 #include "support/loopback_server.h"
+#include "support/x_keys.h"
 
 namespace kivo {
 namespace {
@@ -33,6 +34,42 @@ class EngineTest : public test::EngineFixture {
   }
 
   static bool InFullScreen(Form1& w) { return (w.get_window()->get_state() & Gdk::WINDOW_STATE_FULLSCREEN) != 0; }
+
+  // The page alone fills the screen, saying over its top-left corner `notice`, which a screen
+  // reader hears too.
+  static testing::AssertionResult PageAloneSaying(Form1& w, const std::string& notice) {
+    Gtk::Widget& page = w.WebBrowser1->area();
+    if (!RunUntil([&] { return InFullScreen(w) && page.get_allocated_width() == w.get_allocated_width(); },
+                  kLoadTimeout)) {
+      return testing::AssertionFailure() << "not in full screen";
+    }
+    if (w.menu_bar_.get_visible() || w.cboURL.get_visible()) return testing::AssertionFailure() << "controls show";
+    int x = -1, y = -1;
+    if (!RunUntil([&] {
+          return w.PageNotice.get_mapped() && w.PageNotice.get_text() == notice &&
+                 w.PageNotice.translate_coordinates(page, 0, 0, x, y) && x >= 0 && y >= 0;
+        })) {
+      return testing::AssertionFailure() << "over the page at " << x << ", " << y << ": \""
+                                         << w.PageNotice.get_text() << "\"" << (w.PageNotice.get_mapped() ? "" : ", hidden");
+    }
+    if (w.StatusNotice.get_accessible()->get_name() != notice) {
+      return testing::AssertionFailure() << "a screen reader hears \"" << w.StatusNotice.get_accessible()->get_name()
+                                         << "\"";
+    }
+    return testing::AssertionSuccess();
+  }
+
+  // The window is back with its controls, and the notice gone with the full screen.
+  static testing::AssertionResult BackWithItsControls(Form1& w) {
+    if (!RunUntil([&] { return !InFullScreen(w) && w.menu_bar_.get_visible(); }, kLoadTimeout)) {
+      return testing::AssertionFailure() << "still in full screen";
+    }
+    for (const Form1::Control& control : Form1::kControls) {
+      if (!control.widget(w).get_visible()) return testing::AssertionFailure() << control.name << " is hidden";
+    }
+    if (w.PageNotice.get_mapped()) return testing::AssertionFailure() << "the notice stays: " << w.PageNotice.get_text();
+    return testing::AssertionSuccess();
+  }
 
   test::LoopbackServer server{{{"/one", "<html><body style='margin:0'><a id='l' href='/two' style='display:block;"
                                         "width:400px;height:300px'>to page two</a></body></html>"},
@@ -156,6 +193,47 @@ TEST_F(EngineTest, InFullScreenOnlyThePageShowsAndEscapeBringsTheWindowBack) {
       << page.get_allocated_width() << " x " << page.get_allocated_height();
   EXPECT_TRUE(w.menu_bar_.get_visible());
   for (const Form1::Control& control : Form1::kControls) EXPECT_TRUE(control.widget(w).get_visible()) << control.name;
+}
+
+// One click, and a page could show an address box and toolbar of its own over the whole
+// screen: the window names the site over it and says how to leave.
+TEST_F(EngineTest, APageTakingTheScreenIsNamedOverItUntilEscapeLeaves) {
+  Form1& w = OpenHome();
+  ASSERT_TRUE(AtFullScreenPage(w));
+  test::XPointerTo(w.WebBrowser1->widget(), 60, 60);
+  test::XClick();
+  ASSERT_TRUE(PageAloneSaying(w, server.Typed("") + " is now full screen. Press Escape to leave."));
+  test::XKey(GDK_KEY_Escape);
+  EXPECT_TRUE(BackWithItsControls(w));
+  // The page hears it has left.
+  EXPECT_TRUE(RunUntil([&] { return Evaluate(w, "String(document.fullscreenElement)") == "null"; }, kLoadTimeout));
+}
+
+// F11 is the user's own full screen of the page, from wherever the keyboard is; F11 again or
+// Escape brings the window back.
+TEST_F(EngineTest, F11FillsTheScreenWithThePageAndF11OrEscapeBringsTheWindowBack) {
+  Form1& w = OpenHome();
+  Go(w, server.Url("/two"));
+  ASSERT_TRUE(Loaded(w, server.Url("/two")));
+  const struct {
+    const char* from;
+    unsigned leave;
+  } rows[] = {{"the page", GDK_KEY_F11}, {"the address box", GDK_KEY_Escape}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.from);
+    ASSERT_TRUE(FocusPage(w));
+    if (row.leave == GDK_KEY_Escape) {
+      w.cboURL.get_entry()->grab_focus();
+      ASSERT_TRUE(RunUntil([&] { return w.cboURL.get_entry()->has_focus(); }));
+    }
+    test::XKey(GDK_KEY_F11);
+    ASSERT_TRUE(PageAloneSaying(w, "Full screen. Press F11 or Escape to leave."));
+    // The keyboard is in the page, where its keys work.
+    EXPECT_TRUE(w.WebBrowser1->widget().has_focus());
+    test::XKey(row.leave);
+    EXPECT_TRUE(BackWithItsControls(w));
+    EXPECT_EQ(w.AddressText(), server.Url("/two"));
+  }
 }
 
 // The engine still has work for a page that has just left full screen; the window closing

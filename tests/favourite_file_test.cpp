@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <glib/gstdio.h>
+#include <glibmm/miscutils.h>
+#include <unistd.h>
+#include <utime.h>
+
+#include <chrono>
 #include <filesystem>
 
 #include "favourites/favourite_file.h"
+#include "favourites/leftovers.h"
 #include "platform/encoding.h"
 #include "support/file_size_limit.h"
 #include "support/temp_folder.h"
@@ -192,6 +199,97 @@ TEST(Encodings, AnyBytesComeOutAsTheTextTheyStandFor) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(row.text, row.expected);
   }
+}
+
+TEST(LeftoverOf, Table) {
+  const std::string whole = FavouriteText("http://example.com/");
+  const std::string header = std::string(kFavouriteHeader) + "\r\n";
+  const struct {
+    const char* name;
+    const char* file;
+    std::string bytes;
+    Leftover leftover;
+  } rows[] = {
+      {"cut before a byte was written", "News.url.Ab3xY9", "", Leftover::Cut},
+      {"cut in the header", "News.url.Ab3xY9", header.substr(0, 10), Leftover::Cut},
+      {"cut in the address", "News.url.Ab3xY9", header + "http://exa", Leftover::Cut},
+      {"cut in the last line end", "News.url.Ab3xY9", whole.substr(0, whole.size() - 1), Leftover::Cut},
+      {"whole, cut before its rename", "News.url.Ab3xY9", whole, Leftover::Whole},
+      {"of a copied shortcut's name", "News.URL.0aZ9bY", whole, Leftover::Whole},
+      {"the favourite itself", "News.url", whole, Leftover::None},
+      {"a user's copy of a system shortcut", "News.url.backup", "[InternetShortcut]\r\nURL=http://a/\r\n",
+       Leftover::None},
+      {"more than the writer writes", "News.url.Ab3xY9", whole + "more\r\n", Leftover::None},
+      {"a lone LF", "News.url.Ab3xY9", header + "http://a/\n", Leftover::None},
+      {"another header", "News.url.Ab3xY9", "[Other v1]\r\n", Leftover::None},
+      {"five after the dot", "News.url.Ab3xY", whole, Leftover::None},
+      {"seven after the dot", "News.url.Ab3xY9z", whole, Leftover::None},
+      {"a sign after the dot", "News.url.Ab3-Y9", whole, Leftover::None},
+      {"no name before the extension", ".url.Ab3xY9", whole, Leftover::None},
+      {"a hidden file", ".News.url.Ab3xY9", whole, Leftover::None},
+      {"another extension", "News.txt.Ab3xY9", whole, Leftover::None},
+      {"no dot before the extension", "Newsurl.Ab3xY9", whole, Leftover::None},
+      {"a download's temporary", "News.url.Ab3xY9.part", whole, Leftover::None},
+      {"larger than a favourite", "News.url.Ab3xY9", header + std::string(kLargestFavourite, 'a') + "\r\n",
+       Leftover::None},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(LeftoverOf(row.file, row.bytes), row.leftover);
+  }
+  EXPECT_EQ(FavouriteOfLeftover("News.URL.0aZ9bY"), "News.URL");
+}
+
+// The names GLib's atomic write really makes, as the writer's temporaries are made.
+TEST(LeftoverOf, TheWritersOwnTemporaryNames) {
+  TempFolder folder;
+  for (int i = 0; i < 20; ++i) {
+    std::string path = folder / "News.url.XXXXXX";
+    const int fd = g_mkstemp(path.data());
+    ASSERT_GE(fd, 0);
+    close(fd);
+    EXPECT_EQ(LeftoverOf(Glib::path_get_basename(path), ""), Leftover::Cut) << path;
+  }
+}
+
+TEST(ClearFavouriteLeftovers, CutSavesGoWholeOnesAreKeptAndNothingElseIsTouched) {
+  TempFolder folder;
+  const std::string whole = FavouriteText("http://saved.example/");
+  const struct {
+    const char* file;
+    std::string bytes;
+    bool old;
+  } files[] = {
+      {"Cut.url.Ab3xY9", "[Kivo Brow", true},
+      {"Saved.url.Qw8rT1", whole, true},
+      {"Kept.url", FavouriteText("http://kept.example/"), true},
+      {"Kept.url.Zx1cV2", whole, true},
+      {"Young.url.Mn4bV5", "", false},
+      {"Notes.url.backup", "the user's own", true},
+      {"Other.txt", "", true},
+  };
+  const auto now = std::chrono::system_clock::now();
+  for (const auto& file : files) {
+    folder.Write(file.file, file.bytes);
+    const auto when = std::chrono::system_clock::to_time_t(now - (file.old ? std::chrono::hours(1) : std::chrono::seconds(0)));
+    const utimbuf times{when, when};
+    ASSERT_EQ(utime((folder / file.file).c_str(), &times), 0) << file.file;
+  }
+  ClearFavouriteLeftovers(folder.path(), now);
+  EXPECT_EQ(folder.Entries(),
+            (std::vector<std::string>{"Kept.url", "Notes.url.backup", "Other.txt", "Saved.url", "Young.url.Mn4bV5"}));
+  EXPECT_EQ(folder.Read("Saved.url"), whole);
+  EXPECT_EQ(folder.Read("Kept.url"), FavouriteText("http://kept.example/"));
+  // The save that could not take its name is in the Trash, not lost.
+  EXPECT_EQ(Glib::file_get_contents(Glib::build_filename(Glib::get_user_data_dir(), "Trash", "files", "Kept.url.Zx1cV2")),
+            whole);
+  EXPECT_EQ(folder.Read("Notes.url.backup"), "the user's own");
+}
+
+TEST(ClearFavouriteLeftovers, AMissingFolderIsNoMatter) {
+  TempFolder folder;
+  ClearFavouriteLeftovers(folder / "Favorites", std::chrono::system_clock::now());
+  EXPECT_TRUE(folder.Entries().empty());
 }
 
 }  // namespace

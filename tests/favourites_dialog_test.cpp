@@ -3,6 +3,7 @@
 
 #include <atkmm/object.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "favourites/favourite_file.h"
@@ -85,6 +86,16 @@ TEST_F(FavouritesDialogTest, LoadCreatesTheFolderAndListsShortcutsOnly) {
   fs::create_directory(Favourites() + "/sub.url");
   Form3& again = Open(w);
   EXPECT_EQ(again.File1.Names(), (std::vector<std::string>{"a.url", "B.URL", "c.Url"}));
+}
+
+// As after a start that was ended in the middle of a save.
+TEST_F(FavouritesDialogTest, ASaveCutShortIsGoneAtTheNextStart) {
+  Write("News.url", FavouriteText("http://news.example/"));
+  Write("News.url.Ab3xY9", "[Kivo Brow");
+  fs::last_write_time(Favourites() + "/News.url.Ab3xY9", fs::file_time_type::clock::now() - std::chrono::hours(1));
+  Program next_start(ProgramSetup{[this] { return views.Make(); }, prompter, Favourites(), {}});
+  EXPECT_FALSE(fs::exists(Favourites() + "/News.url.Ab3xY9"));
+  EXPECT_EQ(Read("News.url"), FavouriteText("http://news.example/"));
 }
 
 TEST_F(FavouritesDialogTest, OkOpensTheFavouriteInThePrimaryWindow) {

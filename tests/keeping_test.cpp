@@ -62,6 +62,22 @@ const std::string kAttachmentHead =
 
 class KeepingTest : public test::EngineFixture {
  protected:
+  // One start of the program over this test's website data, as the entry point makes it: after
+  // `visit`, the site's page is sent `cookies`.
+  testing::AssertionResult StartSends(const std::string& visit, const std::string& cookies) {
+    WebEngine engine(prompter, Separate());
+    Program started(ProgramSetup{[&] { return engine.MakeView(); }, prompter, folder / "Favorites", {}, {}, {}, {},
+                                 engine.StartNotice()});
+    Form1& w = started.OpenPrimaryWindow();
+    for (const std::string& address : {std::string("kivo:home"), server.Url(visit), server.Url("/show")}) {
+      if (address != "kivo:home") Go(w, address);
+      if (testing::AssertionResult loaded = Loaded(w, address); !loaded) return loaded << " at " << address;
+    }
+    // The engine names the page's title a moment after the page is done.
+    if (RunUntil([&] { return Title(w) == cookies; })) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "the page got \"" << Title(w) << "\"";
+  }
+
   // Waits until a download window shows `amount`.
   testing::AssertionResult ShowsAmount(const std::string& amount) {
     if (RunUntil([&] { return ShownDownload() && ShownDownload()->Amount.get_text() == amount; }, kLoadTimeout)) {
@@ -319,17 +335,26 @@ TEST_F(KeepingTest, LoginsOutliveTheProgramAndSessionCookiesDoNot) {
   };
   for (const auto& start : starts) {
     SCOPED_TRACE(start.name);
-    WebEngine engine(prompter, Separate());
-    Program started(ProgramSetup{[&] { return engine.MakeView(); }, prompter, folder / "Favorites", {}});
-    Form1& w = started.OpenPrimaryWindow();
-    ASSERT_TRUE(Loaded(w, "kivo:home"));
-    Go(w, server.Url(start.visit));
-    ASSERT_TRUE(Loaded(w, server.Url(start.visit)));
-    Go(w, server.Url("/show"));
-    ASSERT_TRUE(Loaded(w, server.Url("/show")));
-    // The engine names the page's title a moment after the page is done.
-    EXPECT_TRUE(RunUntil([&] { return Title(w) == start.cookies; })) << Title(w);
+    EXPECT_TRUE(StartSends(start.visit, start.cookies));
   }
+  EXPECT_TRUE(prompter.asked.empty());
+}
+
+// A cookie file the engine cannot read would keep no login, and say so only on the error
+// output: it is set aside whole, a new one takes its place, and the user hears of it once.
+TEST_F(KeepingTest, AnUnreadableCookieFileIsSetAsideAndLoginsAreKeptAgain) {
+  const std::string cookies = Glib::build_filename(Separate().website_data_folder, "cookies.sqlite");
+  ASSERT_EQ(g_mkdir_with_parents(Separate().website_data_folder.c_str(), 0700), 0);
+  const std::string garbage = "no database at all " + std::string(4096, 'x');
+  Glib::file_set_contents(cookies, garbage);
+  ASSERT_TRUE(StartSends("/set", "login=kept; visit=once"));
+  EXPECT_EQ(Glib::file_get_contents(cookies + ".corrupt"), garbage);
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_NE(prompter.asked[0].text.find("set aside as " + cookies + ".corrupt"), std::string::npos)
+      << prompter.asked[0].text;
+  EXPECT_TRUE(StartSends("/show", "login=kept"));
+  EXPECT_EQ(prompter.asked.size(), 1u) << "said again: " << prompter.asked.back().text;
+  EXPECT_EQ(Glib::file_get_contents(cookies + ".corrupt"), garbage);
 }
 
 TEST_F(KeepingTest, ASoundFilePlaysInTheView) {

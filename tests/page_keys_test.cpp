@@ -65,6 +65,27 @@ TEST(IsAddressBoxKey, Table) {
   EXPECT_FALSE(IsAddressBoxKey(GDK_KEY_F6, kShift));
 }
 
+TEST(FullScreenKeyFor, Table) {
+  const struct {
+    const char* name;
+    guint keyval;
+    GdkModifierType state;
+    std::optional<FullScreenKey> key;
+  } rows[] = {
+      {"F11", GDK_KEY_F11, kNone, FullScreenKey::GoOrLeave},
+      {"F11 with Caps Lock", GDK_KEY_F11, GDK_LOCK_MASK, FullScreenKey::GoOrLeave},
+      {"Escape", GDK_KEY_Escape, kNone, FullScreenKey::Leave},
+      {"Shift+F11 is not bound", GDK_KEY_F11, kShift, std::nullopt},
+      {"Ctrl+F11 is not bound", GDK_KEY_F11, kCtrl, std::nullopt},
+      {"Alt+Escape is the desktop's", GDK_KEY_Escape, kAlt, std::nullopt},
+      {"F10 is the menu's", GDK_KEY_F10, kNone, std::nullopt},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(FullScreenKeyFor(row.keyval, row.state), row.key);
+  }
+}
+
 TEST(NextZoomLevel, StepsBetweenThirtyAndThreeHundredPercent) {
   const struct {
     double from;

@@ -130,16 +130,16 @@ TEST_F(ReadingTest, ZoomShowsItsLevelOverThePageForAMomentAndIsTold) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.shown);
     test::XKeyWith(GDK_KEY_Control_L, row.key);
-    ASSERT_TRUE(RunUntil([&] { return w.ZoomShown.get_mapped() && w.ZoomShown.get_text() == row.shown; }))
-        << w.ZoomShown.get_text();
+    ASSERT_TRUE(RunUntil([&] { return w.PageNotice.get_mapped() && w.PageNotice.get_text() == row.shown; }))
+        << w.PageNotice.get_text();
     int x = -1, y = -1;
     EXPECT_TRUE(RunUntil([&] {
-      return w.ZoomShown.translate_coordinates(w.WebBrowser1->area(), 0, 0, x, y) && x >= 0 && y >= 0 &&
+      return w.PageNotice.translate_coordinates(w.WebBrowser1->area(), 0, 0, x, y) && x >= 0 && y >= 0 &&
              x < w.WebBrowser1->area().get_allocated_width();
     })) << "not over the page: " << x << ", " << y;
     EXPECT_TRUE(w.StatusNotice.get_visible());
     EXPECT_EQ(w.StatusNotice.get_accessible()->get_name(), row.shown);
-    EXPECT_TRUE(RunUntil([&] { return !w.ZoomShown.get_mapped(); })) << "it stays";
+    EXPECT_TRUE(RunUntil([&] { return !w.PageNotice.get_mapped(); })) << "it stays";
   }
 }
 

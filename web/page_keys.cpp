@@ -72,6 +72,13 @@ bool IsAddressBoxKey(guint keyval, GdkModifierType state) {
          (key == GDK_KEY_F6 && modifiers == 0);
 }
 
+std::optional<FullScreenKey> FullScreenKeyFor(guint keyval, GdkModifierType state) {
+  if ((state & (kControl | kShift | kAlt)) != 0) return std::nullopt;
+  if (keyval == GDK_KEY_F11) return FullScreenKey::GoOrLeave;
+  if (keyval == GDK_KEY_Escape) return FullScreenKey::Leave;
+  return std::nullopt;
+}
+
 double NextZoomLevel(double level, bool in) {
   // A level between the steps goes to the next step in that direction.
   constexpr double kSlack = 0.001;

@@ -26,6 +26,11 @@ std::optional<PageCommand> PageCommandForButton(guint button);
 // Ctrl+L, Alt+D or F6.
 bool IsAddressBoxKey(guint keyval, GdkModifierType state);
 
+// What a key pressed anywhere in a browser window does to its full screen of the page: F11
+// goes there or back, and Escape leaves it too.
+enum class FullScreenKey { GoOrLeave, Leave };
+std::optional<FullScreenKey> FullScreenKeyFor(guint keyval, GdkModifierType state);
+
 // The zoom level one step in or out from `level` (between 30 % and 300 %).
 double NextZoomLevel(double level, bool in);
 

@@ -82,8 +82,10 @@ class WebView {
   sigc::signal<void(const std::string&)> StatusNotice;
   sigc::signal<void(std::int32_t progress, std::int32_t progress_max)> ProgressChange;
   sigc::signal<void()> CloseAllowed;
-  // The page went to full screen (true) or left it (false).
-  sigc::signal<void(bool)> FullScreenChange;
+  // The page went to full screen (true) or left it (false); `site` names the page that went
+  // there as its user knows it (its host, and its port if any), empty when it has no host or
+  // when the page leaves.
+  sigc::signal<void(bool full_screen, const std::string& site)> FullScreenChange;
   // The page's title, "" for none.
   sigc::signal<void(const std::string&)> TitleChange;
   // A zoom command of the user's set the page's zoom level to this, 1 for 100 %.

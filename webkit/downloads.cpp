@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files.h"
 #include "webkit/pages.h"
 
 namespace kivo {
@@ -91,21 +92,6 @@ Promised PromisedLength(WebKitDownload* download) {
   // A packed answer's length counts the packed bytes, the download the unpacked ones.
   if (encoding && g_ascii_strcasecmp(encoding, "identity") != 0) return {0, false};
   return {webkit_uri_response_get_content_length(response), true};
-}
-
-// Renames `from` to `to` unless something is there already (errno EEXIST then), on file
-// systems with and without a rename that refuses to replace.
-int MoveWithoutReplacing(const std::string& from, const std::string& to) {
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return -1;
-  if (link(from.c_str(), to.c_str()) == 0) return g_remove(from.c_str()) == 0 || errno == ENOENT ? 0 : -1;
-  if (errno == EEXIST) return -1;
-  GStatBuf there;
-  if (g_lstat(to.c_str(), &there) == 0) {
-    errno = EEXIST;
-    return -1;
-  }
-  return g_rename(from.c_str(), to.c_str());
 }
 
 // Takes the file at `path` out of a download's way without losing it: to the desktop's Trash,

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "webkit/cookie_file.h"
 #include "webkit/engine_state.h"
 #include "webkit/pages.h"
 #include "webkit/view.h"
@@ -31,6 +32,15 @@ ProcessWatch::Limits WatchedLimits(const EngineSettings& settings) {
           settings.memory_check_interval};
 }
 
+std::string WebsiteDataFolder(const EngineSettings& settings) {
+  return settings.website_data_folder.empty() ? Glib::build_filename(Glib::get_user_data_dir(), "kivo-browser")
+                                              : settings.website_data_folder;
+}
+
+std::string CookieFile(const EngineSettings& settings) {
+  return Glib::build_filename(WebsiteDataFolder(settings), "cookies.sqlite");
+}
+
 std::string CacheFolder(const EngineSettings& settings) {
   return settings.cache_folder.empty() ? Glib::build_filename(Glib::get_user_cache_dir(), "kivo-browser")
                                        : settings.cache_folder;
@@ -40,9 +50,7 @@ std::string CacheFolder(const EngineSettings& settings) {
 // website data, cookies too, outlives the program, in the program's own data and cache
 // folders, within its shares of their volume.
 WebKitWebContext* NewContext(const EngineSettings& settings) {
-  const std::string data = settings.website_data_folder.empty()
-                               ? Glib::build_filename(Glib::get_user_data_dir(), "kivo-browser")
-                               : settings.website_data_folder;
+  const std::string data = WebsiteDataFolder(settings);
   const std::string cache = CacheFolder(settings);
   g_autoptr(WebKitWebsiteDataManager) data_manager = webkit_website_data_manager_new(
       "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), "origin-storage-ratio",
@@ -56,8 +64,8 @@ WebKitWebContext* NewContext(const EngineSettings& settings) {
                                                   "memory-pressure-settings", memory, nullptr));
   webkit_memory_pressure_settings_free(memory);
   // Session cookies still end with the program.
-  const std::string cookies = Glib::build_filename(data, "cookies.sqlite");
-  webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(context), cookies.c_str(),
+  webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(context),
+                                               CookieFile(settings).c_str(),
                                                WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   return context;
 }
@@ -75,6 +83,7 @@ unsigned DefaultMemoryLimit() {
 WebEngine::State::State(Prompter& prompter, const EngineSettings& settings)
     : prompter(prompter),
       settings(settings),
+      cookies_set_aside(SetAsideUnreadableCookies(CookieFile(settings))),
       processes(WatchedLimits(settings), [this](pid_t network) { downloads.NetworkEnded(network); }),
       context(NewContext(settings)),
       downloads(prompter, CacheFolder(settings)) {
@@ -94,6 +103,13 @@ WebEngine::WebEngine(Prompter& prompter, EngineSettings settings)
 WebEngine::~WebEngine() = default;
 
 void WebEngine::Warm(int width, int height) { state_->warm.Prepare(width, height); }
+
+std::string WebEngine::StartNotice() const {
+  if (!state_->cookies_set_aside) return "";
+  return "The file that keeps your logins to sites could not be read. It was set aside as " +
+         *state_->cookies_set_aside +
+         " and a new one started: sites you were logged in to will ask you to log in again.";
+}
 
 bool WebEngine::DownloadsRunning() const { return state_->downloads.AnyRunning(); }
 

@@ -74,6 +74,10 @@ class WebEngine {
   // made is that one, if it comes within the warm view's lifetime. See WarmView.
   void Warm(int width = 0, int height = 0);
 
+  // What the engine found at its start and mended that the user should hear of once: a cookie
+  // file it could not read, set aside. Empty when there is nothing to say.
+  std::string StartNotice() const;
+
   bool DownloadsRunning() const;
   // Cancels every download under way; nothing of them stays in their folders.
   void CancelDownloads();

@@ -3,6 +3,9 @@
 
 #include <webkit2/webkit2.h>
 
+#include <optional>
+#include <string>
+
 #include "webkit/downloads.h"
 #include "webkit/engine.h"
 #include "webkit/page_window.h"
@@ -18,6 +21,9 @@ struct WebEngine::State {
 
   Prompter& prompter;
   const EngineSettings settings;
+  // Where a cookie file the engine could not have read went, before the context opens its
+  // place anew.
+  const std::optional<std::string> cookies_set_aside;
   // Made before the context, whose network process may start with it.
   ProcessWatch processes;
   WebKitWebContext* context = nullptr;

@@ -23,6 +23,11 @@ std::string OriginOf(const std::string& uri) {
   return origin;
 }
 
+std::string SiteOf(const std::string& uri) {
+  const std::string origin = OriginOf(uri);
+  return origin.empty() ? origin : origin.substr(origin.find("://") + 3);
+}
+
 void SiteDecisions::AllowCertificate(GTlsCertificate* certificate, const std::string& uri) {
   webkit_web_context_allow_tls_certificate_for_host(context_, certificate, HostOf(uri).c_str());
   certificates_allowed_.insert(OriginOf(uri));

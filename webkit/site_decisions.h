@@ -15,6 +15,9 @@ namespace kivo {
 // site: scheme, host and port, the port left out where it is the scheme's own; empty for an
 // address with no host.
 std::string OriginOf(const std::string& uri);
+// The site as its user knows it, to be named in what the browser says of it: the origin's host,
+// and its port if any; empty for an address with no host.
+std::string SiteOf(const std::string& uri);
 
 // What the user decided about sites while the program runs, never stored: the origins whose
 // untrusted certificate was refused or allowed, and what each origin was let do (know the

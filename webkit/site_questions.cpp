@@ -67,9 +67,8 @@ void SiteQuestions::LoadSite(const std::string& uri) { webkit_web_view_load_uri(
 void SiteQuestions::PermissionRequested(WebKitPermissionRequest* request) {
   const std::string asked = PermissionAsked(request);
   const std::string page = load_.PageShown();
-  // The origin the answer is kept for, as the user knows it: the host, and its port if any.
-  const std::string origin = OriginOf(page);
-  const std::string site = origin.empty() ? origin : origin.substr(origin.find("://") + 3);
+  // The origin the answer is kept for, as the user knows it.
+  const std::string site = SiteOf(page);
   if (asked.empty() || site.empty()) return Decide(request, false);
   if (const std::optional<bool> known = decisions_.Permission(page, asked)) return Decide(request, *known);
   std::shared_ptr<WebKitPermissionRequest> held(WEBKIT_PERMISSION_REQUEST(g_object_ref(request)), g_object_unref);

@@ -11,6 +11,7 @@
 #include "web/addresses.h"
 #include "webkit/pages.h"
 #include "webkit/policy.h"
+#include "webkit/site_decisions.h"
 
 namespace kivo {
 
@@ -142,13 +143,14 @@ void WebKitView::ConnectEngineSignals() {
   });
   signals_.On("close", [this](View) { PageAsksToClose(); });
   // The engine puts the window itself in full screen and takes it out; the window shows the
-  // page alone meanwhile.
+  // page alone meanwhile, and names the site that took the screen. The site is the page's
+  // shown, not the address the view names, which changes as soon as a new load is asked for.
   signals_.On("enter-fullscreen", [this](View) -> gboolean {
-    FullScreenChange.emit(true);
+    FullScreenChange.emit(true, SiteOf(load_.PageShown()));
     return FALSE;
   });
   signals_.On("leave-fullscreen", [this](View) -> gboolean {
-    FullScreenChange.emit(false);
+    FullScreenChange.emit(false, "");
     return FALSE;
   });
   signals_.On("draw", [](GtkWidget* widget, cairo_t* cr) { return RepaintWhole(widget, cr); });
