@@ -43,6 +43,9 @@ Step Stopping() {
 Step Remark(std::string status) {
   return [=](LoadState& s) { s.Remark(status); };
 }
+Step Loading(bool loading) {
+  return [=](LoadState& s) { s.LoadingChanged(loading); };
+}
 Step ProcessEnded() {
   return [](LoadState& s) { s.ProcessEnded(LoadState::ProcessEnd::Crashed); };
 }
@@ -68,6 +71,22 @@ std::vector<LoadCase> Cases() {
   loop.push_back(Failed(kA, "too many redirects"));
   return {
       {"a load ends in Done", {Started(kA), Committed(kA), Finished()}, {"Opening page " + kA + "...", "Done"}, {}, 1},
+      {"loading that ends before the load's own end says nothing yet",
+       {Loading(true), Started(kA), Committed(kA), Loading(false), Finished()}, {"Opening page " + kA + "...", "Done"},
+       {}, 1},
+      {"a failure's error page says nothing more as it is loading",
+       {Loading(true), Started(kA), Loading(false), Failed(kA, "refused"), Loading(true), Started(kA), Committed(kA),
+        Loading(false), Finished()},
+       {"Opening page " + kA + "...", "Cannot open " + kA + ": refused"}, {kA + ": refused"}, 1,
+       {"Cannot open " + kA + ": refused"}},
+      {"loading with no load of its own, as for Back within a page, ends in Done",
+       {Started(kA), Committed(kA), Finished(), PointingAt("http://b.test/"), Remark("Blocked."), PointingAt(""),
+        Loading(true), [](LoadState& s) { s.LocationChanged(kA + "#part"); }, Loading(false)},
+       {"Opening page " + kA + "...", "Done", "http://b.test/", "Blocked.", "Done"}, {}, 2, {"Blocked."}},
+      {"... and again the next time",
+       {Loading(true), Loading(false), Loading(true), Loading(false)}, {"Done"}, {}, 2},
+      {"a load stopped before it began ends in Stopped",
+       {Loading(true), Stopping(), Loading(false)}, {"Stopped"}, {}, 1, {"Stopped"}},
       {"a followed link names its target, not the page left",
        {Navigating("http://b.test/"), Started(kA), Committed("http://b.test/"), Finished()},
        {"Opening page http://b.test/...", "Done"}, {}, 1},

@@ -84,6 +84,7 @@ void LoadState::Navigating(const std::string& uri, bool sends_form, bool for_win
 }
 
 void LoadState::Started(const std::string& uri) {
+  load_began_ = true;
   process_ended_ = false;
   page_in_ = false;
   // When a link is followed, the engine still names the page being left as its load starts:
@@ -133,6 +134,19 @@ void LoadState::Finished(bool newer_load) {
     if (end->how != Ending::Done) Notice.emit(words_);
   }
   ProgressEnd.emit();
+}
+
+// WebKitGTK 2.50 reports no load at all for Back or Forward between two addresses of one page
+// (a part of it, an address the page gave itself): it is loading for a moment, and says so
+// before any load of its own starts.
+bool LoadState::LoadingChanged(bool loading) {
+  if (std::exchange(engine_loading_, loading) == loading) return false;
+  const bool began = std::exchange(load_began_, false);
+  if (loading || began) return false;
+  next_.reset();
+  if (!end_) end_ = End{Ending::Done, "Done"};
+  Finished(false);
+  return true;
 }
 
 void LoadState::Failed(const std::string& uri, const std::string& reason) {

@@ -73,6 +73,10 @@ class LoadState : public sigc::trackable {
   void Committed(const std::string& uri, const std::string& original = {});
   // The engine's end of a load; `newer_load` when another has already started in its place.
   void Finished(bool newer_load);
+  // The engine says whether it is loading. A request it ends without starting a load for it (a
+  // move within the page shown, a load stopped before it began) ends as a load does; then
+  // true.
+  bool LoadingChanged(bool loading);
   // The load failed for `reason`; the error page takes its address's place.
   void Failed(const std::string& uri, const std::string& reason);
   // The load ended with `status`, or as the status line already says when it is empty (a
@@ -139,6 +143,8 @@ class LoadState : public sigc::trackable {
   bool page_from_form_ = false;  // the page shown was the answer to a form
   std::string error_page_for_;   // the address whose error page is about to load
   int redirects_ = 0;            // in the load under way
+  bool engine_loading_ = false;
+  bool load_began_ = false;      // since the engine last began loading
   bool process_ended_ = false;
 };
 

@@ -138,6 +138,13 @@ void UserLoad::Committed() {
   load_.Committed(TextOf(webkit_web_view_get_uri(view_)), OriginalOfCurrent(view_));
 }
 
+// A request the engine ended without a load of its own was the user's (the window's Back or
+// Forward, a load stopped before it began): it has ended.
+void UserLoad::LoadingChanged() {
+  if (load_.LoadingChanged(webkit_web_view_is_loading(view_))) Ended();
+  News();
+}
+
 void UserLoad::News() {
   if (webkit_web_view_is_loading(view_)) {
     silence_.Heard();

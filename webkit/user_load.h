@@ -67,6 +67,8 @@ class UserLoad : public sigc::trackable {
   bool Navigating(const NavigationRequest& request);
   void Changed(WebKitLoadEvent event);
   void LoadFailed(const std::string& uri, const GError* error);
+  // The engine began or ended loading.
+  void LoadingChanged();
   // Any news of the load under way: a server that sends something is not silent.
   void News();
 
