@@ -105,6 +105,14 @@ pid_t ProcessWatch::NetworkProcess() {
   return newest->pid;
 }
 
+std::vector<pid_t> ProcessWatch::NetworkProcesses() const {
+  std::vector<pid_t> found;
+  for (const Process& process : Descendants()) {
+    if (process.running && process.name == kNetworkProcess) found.push_back(process.pid);
+  }
+  return found;
+}
+
 bool ProcessWatch::TakePageEndedForMemory() {
   const auto now = std::chrono::steady_clock::now();
   while (!page_ends_.empty() && now - page_ends_.front() > kPageEndTold) page_ends_.pop_front();

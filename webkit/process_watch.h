@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <set>
+#include <vector>
 
 namespace kivo {
 
@@ -32,6 +33,8 @@ class ProcessWatch {
 
   // The network process of this engine as of now, or 0 when none runs.
   pid_t NetworkProcess();
+  // Every network process of this program running now, whichever engine's.
+  std::vector<pid_t> NetworkProcesses() const;
   // Looks at once, rather than at the next interval.
   void LookNow() { Look(); }
   // Whether a network process of this engine has ended since `time`.

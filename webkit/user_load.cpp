@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "webkit/engine.h"
+#include "webkit/network_receipts.h"
 #include "webkit/pages.h"
 
 namespace kivo {
@@ -34,8 +35,15 @@ UserLoad::UserLoad(WebKitWebView* view, Gtk::Widget& page, LoadState& load, Ques
       dialogs_(dialogs),
       processes_(processes),
       focus_(page),
-      silence_(settings.server_silence_notice, settings.server_silence_limit) {
+      // The network process holds every connection of the engine's: bytes on any of them
+      // count, another window's load's too, as the kernel knows connections and not pages.
+      silence_(settings.server_silence_notice, settings.server_silence_limit,
+               [&processes](std::chrono::milliseconds within) {
+                 const auto since = SinceLastReceived(processes.NetworkProcesses());
+                 return since && *since < within;
+               }) {
   silence_.Silent.connect(sigc::mem_fun(*this, &UserLoad::ServerSilent));
+  silence_.Slow.connect(sigc::mem_fun(*this, &UserLoad::ServerSlow));
   silence_.GaveUp.connect(sigc::mem_fun(*this, &UserLoad::ServerGaveUp));
 }
 
@@ -154,9 +162,12 @@ void UserLoad::News() {
 }
 
 // Before the page is in, its own server is silent; after, a server of a part of it.
-void UserLoad::ServerSilent() {
-  load_.Say(load_.PageIn() ? std::string("Waiting for the rest of the page: a server is not answering...")
-                           : "Waiting for " + HostOf(load_.LoadingAddress()) + ": the server is not answering...");
+void UserLoad::ServerSilent() { SayWaiting("not answering"); }
+void UserLoad::ServerSlow() { SayWaiting("answering slowly"); }
+
+void UserLoad::SayWaiting(const std::string& how) {
+  load_.Say(load_.PageIn() ? "Waiting for the rest of the page: a server is " + how + "..."
+                           : "Waiting for " + HostOf(load_.LoadingAddress()) + ": the server is " + how + "...");
 }
 
 // The error page in the address's place ends the load the server left hanging; a page already

@@ -84,6 +84,9 @@ class UserLoad : public sigc::trackable {
   void Committed();
   void StopRunaway();
   void ServerSilent();
+  void ServerSlow();
+  // How the server of the load under way answers, `how`, while the user waits.
+  void SayWaiting(const std::string& how);
   void ServerGaveUp();
   void EngineFailed(const std::string& uri, const std::string& reason, bool engines_words);
   void Cancelled(const std::string& uri);
