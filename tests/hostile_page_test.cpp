@@ -127,7 +127,7 @@ TEST_F(HostilePageTest, APagesOwnTripToAnUntrustedSiteAsksNothing) {
   // The user going there is asked.
   prompter.answers = {Answer::Yes};
   Go(w, secure.Url("/"));
-  ASSERT_TRUE(Loaded(w, secure.Url("/")));
+  ASSERT_TRUE(LoadedUntrusted(w, secure.Url("/"), "127.0.0.1"));
   EXPECT_EQ(prompter.asked.size(), 1u);
 }
 

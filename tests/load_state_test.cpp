@@ -28,9 +28,10 @@ Step Started(std::string uri) {
 Step Redirected(std::string uri) {
   return [=](LoadState& s) { s.Redirected(uri); };
 }
-Step Committed(std::string uri, std::string original = {}) {
-  return [=](LoadState& s) { s.Committed(uri, original); };
+Step Committed(std::string uri, std::string original = {}, bool untrusted_certificate = false) {
+  return [=](LoadState& s) { s.Committed(uri, original, untrusted_certificate); };
 }
+Step CommittedUntrusted(std::string uri) { return Committed(uri, {}, true); }
 Step Finished(bool newer = false) {
   return [=](LoadState& s) { s.Finished(newer); };
 }
@@ -64,6 +65,7 @@ struct LoadCase {
 };
 
 const std::string kA = "http://a.test/";
+const std::string kUntrusted = "The certificate of a.test cannot be trusted; you chose to open the site anyway.";
 
 std::vector<LoadCase> Cases() {
   std::vector<Step> loop{Started(kA)};
@@ -85,6 +87,17 @@ std::vector<LoadCase> Cases() {
        {"Opening page " + kA + "...", "Done", "http://b.test/", "Blocked.", "Done"}, {}, 2, {"Blocked."}},
       {"... and again the next time",
        {Loading(true), Loading(false), Loading(true), Loading(false)}, {"Done"}, {}, 2},
+      {"a page under a certificate the user let through says so as it ends",
+       {Started(kA), CommittedUntrusted(kA), Finished()}, {"Opening page " + kA + "...", "Done. " + kUntrusted}, {},
+       1, {"Done. " + kUntrusted}},
+      {"... after what it was kept from, and again as it moves within itself",
+       {Started(kA), Remark("Blocked."), CommittedUntrusted(kA), Finished(), Loading(true), Loading(false)},
+       {"Opening page " + kA + "...", "Blocked.", "Done. Blocked. " + kUntrusted, "Done. " + kUntrusted}, {}, 2,
+       {"Done. Blocked. " + kUntrusted, "Done. " + kUntrusted}},
+      {"... but not when stopped, nor for the next page, trusted",
+       {Started(kA), CommittedUntrusted(kA), Stopping(), Finished(), Started("http://b.test/"),
+        Committed("http://b.test/"), Finished()},
+       {"Opening page " + kA + "...", "Stopped", "Opening page http://b.test/...", "Done"}, {}, 2, {"Stopped"}},
       {"a load stopped before it began ends in Stopped",
        {Loading(true), Stopping(), Loading(false)}, {"Stopped"}, {}, 1, {"Stopped"}},
       {"a followed link names its target, not the page left",

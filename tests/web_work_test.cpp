@@ -479,13 +479,20 @@ TEST_F(CertificateTest, NoShowsTheErrorPageAndIsNotAskedAgain) {
   EXPECT_EQ(secure.Requests("GET", "/other"), 0);
 }
 
-TEST_F(CertificateTest, YesOpensTheSiteWhileTheProgramRuns) {
+// Each page of the site says, as it ends, that it came under the certificate the user let
+// through; a page of another site ends as usual.
+TEST_F(CertificateTest, YesOpensTheSiteWhileTheProgramRunsAndEachOfItsPagesSaysSo) {
   Form1& w = OpenHome();
   prompter.answers = {Answer::Yes};
   Go(w, secure.Url("/"));
-  ASSERT_TRUE(Loaded(w, secure.Url("/")));
+  ASSERT_TRUE(LoadedUntrusted(w, secure.Url("/"), "127.0.0.1"));
   Go(w, secure.Url("/other"));
-  ASSERT_TRUE(Loaded(w, secure.Url("/other")));
+  ASSERT_TRUE(LoadedUntrusted(w, secure.Url("/other"), "127.0.0.1"));
+  EXPECT_EQ(prompter.asked.size(), 1u);
+  Go(w, "kivo:home");
+  ASSERT_TRUE(Loaded(w, "kivo:home"));
+  w.Command1.clicked();  // Back
+  EXPECT_TRUE(LoadedUntrusted(w, secure.Url("/other"), "127.0.0.1"));
   EXPECT_EQ(prompter.asked.size(), 1u);
 }
 
@@ -514,7 +521,7 @@ TEST_F(CertificateTest, AHostIsAnsweredOnlyWhenTheUserAnswered) {
   ASSERT_EQ(prompter.asked.size(), 1u);
 
   Go(w, other);
-  ASSERT_TRUE(Loaded(w, other));
+  ASSERT_TRUE(LoadedUntrusted(w, other, "127.0.0.2"));
   ASSERT_EQ(prompter.asked.size(), 2u);
   EXPECT_NE(prompter.asked[1].text.find("The certificate of 127.0.0.2 cannot be trusted"), std::string::npos);
 }

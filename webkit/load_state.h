@@ -69,8 +69,9 @@ class LoadState : public sigc::trackable {
   // `uri` is what the engine names as the load starts.
   void Started(const std::string& uri);
   void Redirected(const std::string& uri);
-  // `original`, when known, is the address first asked for the page that committed.
-  void Committed(const std::string& uri, const std::string& original = {});
+  // `original`, when known, is the address first asked for the page that committed;
+  // `untrusted_certificate` when it came under a certificate the user chose to open it with.
+  void Committed(const std::string& uri, const std::string& original = {}, bool untrusted_certificate = false);
   // The engine's end of a load; `newer_load` when another has already started in its place.
   void Finished(bool newer_load);
   // The engine says whether it is loading. A request it ends without starting a load for it (a
@@ -126,11 +127,14 @@ class LoadState : public sigc::trackable {
   void Tell(Change change);
   void SetWords(const std::string& status);
   void SetLocation(const std::string& uri);
+  // The status line's words as the load under way ends.
+  std::string EndWords(const End& end) const;
 
   std::string words_;  // the load's words
   std::string link_;   // the link under the pointer
   std::string location_;
   std::string page_shown_;
+  std::string page_warning_;  // said with each end of the page shown's loads
   std::uint64_t pages_shown_ = 0;
   std::string user_address_;
   // What the status line says when the load under way ends; nothing when it already says it.

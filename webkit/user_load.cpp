@@ -143,7 +143,11 @@ void UserLoad::Committed() {
   pending_.reset();
   action_ = 0;  // what the page does next is its own
   dialogs_.NewPage();
-  load_.Committed(TextOf(webkit_web_view_get_uri(view_)), OriginalOfCurrent(view_));
+  // The engine shows a page under a certificate it cannot trust only where the user allowed it.
+  GTlsCertificate* certificate = nullptr;
+  GTlsCertificateFlags errors{};
+  const bool untrusted = webkit_web_view_get_tls_info(view_, &certificate, &errors) && errors != 0;
+  load_.Committed(TextOf(webkit_web_view_get_uri(view_)), OriginalOfCurrent(view_), untrusted);
 }
 
 // A request the engine ended without a load of its own was the user's (the window's Back or
