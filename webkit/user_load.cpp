@@ -45,6 +45,7 @@ UserLoad::UserLoad(WebKitWebView* view, Gtk::Widget& page, LoadState& load, Ques
   silence_.Silent.connect(sigc::mem_fun(*this, &UserLoad::ServerSilent));
   silence_.Slow.connect(sigc::mem_fun(*this, &UserLoad::ServerSlow));
   silence_.GaveUp.connect(sigc::mem_fun(*this, &UserLoad::ServerGaveUp));
+  processes_.NetworkEndedForMemory.connect(sigc::mem_fun(*this, &UserLoad::NetworkOutOfMemory));
 }
 
 void UserLoad::GoesElsewhere() {
@@ -182,6 +183,18 @@ void UserLoad::ServerGaveUp() {
   webkit_web_view_stop_loading(view_);
 }
 
+// The engine may end such a load as done, or leave it waiting for good, for a part of the page
+// it will never have (WebKitGTK 2.50): the load ends now, as stopped for its memory, and is
+// not tried again.
+void UserLoad::NetworkOutOfMemory() {
+  if (!webkit_web_view_is_loading(view_)) return;
+  ++turn_;
+  network_check_.disconnect();
+  Ended();
+  load_.Stopping(true, kLoadingOutOfMemory);
+  webkit_web_view_stop_loading(view_);
+}
+
 void UserLoad::LoadFailed(const std::string& uri, const GError* error) {
   switch (KindOfFailure(error)) {
     case FailedLoad::Failed: EngineFailed(uri, FailureReason(error), !KnownFailure(error).has_value()); break;
@@ -209,6 +222,8 @@ void UserLoad::EngineFailed(const std::string& uri, const std::string& reason, b
         // A load started since, or the user's going elsewhere, makes the failure old news.
         if (turn != turn_) return false;
         processes_.LookNow();
+        // A load under way as the network process was ended for its memory has ended already.
+        if (processes_.NetworkEndedForMemorySince(started_at_)) return false;
         if (processes_.NetworkEndedSince(started_at_)) {
           FailWith(uri, kNetworkStopped);
         } else if (pending_ && !std::exchange(pending_->tried_after_network_end, true) &&

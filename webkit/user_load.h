@@ -88,6 +88,8 @@ class UserLoad : public sigc::trackable {
   // How the server of the load under way answers, `how`, while the user waits.
   void SayWaiting(const std::string& how);
   void ServerGaveUp();
+  // The engine's network process was ended for its memory.
+  void NetworkOutOfMemory();
   void EngineFailed(const std::string& uri, const std::string& reason, bool engines_words);
   void Cancelled(const std::string& uri);
   void LetGo();
