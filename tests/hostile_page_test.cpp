@@ -1,4 +1,5 @@
 // Pages that try to turn the browser against its user, on the real engine.
+#include <brotli/encode.h>
 #include <gtest/gtest.h>
 #include <gtkmm/dialog.h>
 #include <gtkmm/entry.h>
@@ -127,7 +128,7 @@ TEST_F(HostilePageTest, APagesOwnTripToAnUntrustedSiteAsksNothing) {
   // The user going there is asked.
   prompter.answers = {Answer::Yes};
   Go(w, secure.Url("/"));
-  ASSERT_TRUE(Loaded(w, secure.Url("/")));
+  ASSERT_TRUE(LoadedUntrusted(w, secure.Url("/"), "127.0.0.1"));
   EXPECT_EQ(prompter.asked.size(), 1u);
 }
 
@@ -270,6 +271,58 @@ TEST_F(HostilePageTest, APageThatTakesTooMuchMemoryIsStoppedAndTheWindowGoesOn) 
   EXPECT_TRUE(w.get_visible());
   Go(w, server.Url("/two"));
   EXPECT_TRUE(Loaded(w, server.Url("/two")));
+}
+
+// An answer of `expanded` bytes of blanks, compressed with brotli, which a few hundred
+// kilobytes hold for some gigabytes.
+std::string BrotliBomb(std::size_t expanded) {
+  BrotliEncoderState* encoder = BrotliEncoderCreateInstance(nullptr, nullptr, nullptr);
+  BrotliEncoderSetParameter(encoder, BROTLI_PARAM_QUALITY, 1);
+  BrotliEncoderSetParameter(encoder, BROTLI_PARAM_LGWIN, BROTLI_MAX_WINDOW_BITS);
+  const std::string blanks(1 << 20, ' ');
+  std::string bomb;
+  std::string out(1 << 16, '\0');
+  for (std::size_t fed = 0; !BrotliEncoderIsFinished(encoder);) {
+    const bool last = fed >= expanded;
+    std::size_t in_left = last ? 0 : blanks.size();
+    const auto* in = reinterpret_cast<const std::uint8_t*>(blanks.data());
+    do {
+      std::size_t out_left = out.size();
+      auto* next = reinterpret_cast<std::uint8_t*>(out.data());
+      BrotliEncoderCompressStream(encoder, last ? BROTLI_OPERATION_FINISH : BROTLI_OPERATION_PROCESS, &in_left, &in,
+                                  &out_left, &next, nullptr);
+      bomb.append(out.data(), out.size() - out_left);
+    } while (in_left > 0 || BrotliEncoderHasMoreOutput(encoder));
+    fed += blanks.size();
+  }
+  BrotliEncoderDestroyInstance(encoder);
+  return bomb;
+}
+
+// The network service decodes what servers send: an answer that expands beyond its memory
+// ends it, and each load under way says so and ends, whether the answer was the page or a part
+// of it; the window goes on.
+TEST_F(HostilePageTest, AnAnswerThatExpandsBeyondTheNetworkServicesMemoryStopsTheLoad) {
+  const std::string bomb = BrotliBomb(std::size_t{4} << 30);
+  Page expanding("");
+  expanding.raw = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Encoding: br\r\nContent-Length: " +
+                  std::to_string(bomb.size()) + "\r\n\r\n" + bomb;
+  test::LoopbackServer bombs{{{"/bomb", expanding},
+                              {"/framed", "<html><body>a frame <iframe src='/bomb'></iframe></body></html>"},
+                              {"/two", "<html><body>two</body></html>"}}};
+  WebEngine limited(prompter, Separate({.network_memory_limit_mib = 300,
+                                        .memory_check_interval = std::chrono::milliseconds(200)}));
+  Program small(ProgramSetup{[&] { return limited.MakeView(); }, prompter, folder / "Favorites", {}});
+  Form1& w = small.OpenPrimaryWindow();
+  ASSERT_TRUE(Loaded(w, "kivo:home"));
+  for (const char* path : {"/bomb", "/framed"}) {
+    SCOPED_TRACE(path);
+    Go(w, bombs.Url(path));
+    EXPECT_TRUE(Shows(w, bombs.Url(path), "Loading used too much memory and was stopped. Press Refresh."));
+    EXPECT_TRUE(ProgressAtStart(w));
+    Go(w, bombs.Url("/two"));
+    EXPECT_TRUE(Loaded(w, bombs.Url("/two")));
+  }
 }
 
 TEST_F(HostilePageTest, AHugeDownloadNameIsShortenedToWhatTheFolderTakes) {

@@ -28,9 +28,10 @@ Step Started(std::string uri) {
 Step Redirected(std::string uri) {
   return [=](LoadState& s) { s.Redirected(uri); };
 }
-Step Committed(std::string uri, std::string original = {}) {
-  return [=](LoadState& s) { s.Committed(uri, original); };
+Step Committed(std::string uri, std::string original = {}, bool untrusted_certificate = false) {
+  return [=](LoadState& s) { s.Committed(uri, original, untrusted_certificate); };
 }
+Step CommittedUntrusted(std::string uri) { return Committed(uri, {}, true); }
 Step Finished(bool newer = false) {
   return [=](LoadState& s) { s.Finished(newer); };
 }
@@ -42,6 +43,9 @@ Step Stopping() {
 }
 Step Remark(std::string status) {
   return [=](LoadState& s) { s.Remark(status); };
+}
+Step Loading(bool loading) {
+  return [=](LoadState& s) { s.LoadingChanged(loading); };
 }
 Step ProcessEnded() {
   return [](LoadState& s) { s.ProcessEnded(LoadState::ProcessEnd::Crashed); };
@@ -61,6 +65,7 @@ struct LoadCase {
 };
 
 const std::string kA = "http://a.test/";
+const std::string kUntrusted = "The certificate of a.test cannot be trusted; you chose to open the site anyway.";
 
 std::vector<LoadCase> Cases() {
   std::vector<Step> loop{Started(kA)};
@@ -68,6 +73,33 @@ std::vector<LoadCase> Cases() {
   loop.push_back(Failed(kA, "too many redirects"));
   return {
       {"a load ends in Done", {Started(kA), Committed(kA), Finished()}, {"Opening page " + kA + "...", "Done"}, {}, 1},
+      {"loading that ends before the load's own end says nothing yet",
+       {Loading(true), Started(kA), Committed(kA), Loading(false), Finished()}, {"Opening page " + kA + "...", "Done"},
+       {}, 1},
+      {"a failure's error page says nothing more as it is loading",
+       {Loading(true), Started(kA), Loading(false), Failed(kA, "refused"), Loading(true), Started(kA), Committed(kA),
+        Loading(false), Finished()},
+       {"Opening page " + kA + "...", "Cannot open " + kA + ": refused"}, {kA + ": refused"}, 1,
+       {"Cannot open " + kA + ": refused"}},
+      {"loading with no load of its own, as for Back within a page, ends in Done",
+       {Started(kA), Committed(kA), Finished(), PointingAt("http://b.test/"), Remark("Blocked."), PointingAt(""),
+        Loading(true), [](LoadState& s) { s.LocationChanged(kA + "#part"); }, Loading(false)},
+       {"Opening page " + kA + "...", "Done", "http://b.test/", "Blocked.", "Done"}, {}, 2, {"Blocked."}},
+      {"... and again the next time",
+       {Loading(true), Loading(false), Loading(true), Loading(false)}, {"Done"}, {}, 2},
+      {"a page under a certificate the user let through says so as it ends",
+       {Started(kA), CommittedUntrusted(kA), Finished()}, {"Opening page " + kA + "...", "Done. " + kUntrusted}, {},
+       1, {"Done. " + kUntrusted}},
+      {"... after what it was kept from, and again as it moves within itself",
+       {Started(kA), Remark("Blocked."), CommittedUntrusted(kA), Finished(), Loading(true), Loading(false)},
+       {"Opening page " + kA + "...", "Blocked.", "Done. Blocked. " + kUntrusted, "Done. " + kUntrusted}, {}, 2,
+       {"Done. Blocked. " + kUntrusted, "Done. " + kUntrusted}},
+      {"... but not when stopped, nor for the next page, trusted",
+       {Started(kA), CommittedUntrusted(kA), Stopping(), Finished(), Started("http://b.test/"),
+        Committed("http://b.test/"), Finished()},
+       {"Opening page " + kA + "...", "Stopped", "Opening page http://b.test/...", "Done"}, {}, 2, {"Stopped"}},
+      {"a load stopped before it began ends in Stopped",
+       {Loading(true), Stopping(), Loading(false)}, {"Stopped"}, {}, 1, {"Stopped"}},
       {"a followed link names its target, not the page left",
        {Navigating("http://b.test/"), Started(kA), Committed("http://b.test/"), Finished()},
        {"Opening page http://b.test/...", "Done"}, {}, 1},

@@ -23,6 +23,16 @@ constexpr const char* kBusy =
     "const began = new XMLHttpRequest(); began.open('GET', '/began', false); began.send(); "
     "for (const end = Date.now() + 60000; Date.now() < end;) {}";
 
+// An answer that promises a thousand bytes of `type` and sends `start`, keeping the connection
+// open: silent after that, or with a byte every `trickle_ms`.
+Page Hanging(const std::string& type, const std::string& start, int trickle_ms = 0) {
+  Page page(" ");
+  page.raw = "HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\nContent-Length: 1000\r\n\r\n" + start;
+  page.stalls = true;
+  page.trickle_ms = trickle_ms;
+  return page;
+}
+
 class RunawayPageTest : public test::EngineFixture {
  protected:
   test::LoopbackServer server{{
@@ -33,12 +43,12 @@ class RunawayPageTest : public test::EngineFixture {
       {"/busy", ScriptPage("setTimeout(() => { " + std::string(kBusy) + " }, 100)")},
       {"/busy-loading", ScriptPage(kBusy)},
       {"/began", "began"},
-      {"/silent", [] {
-         Page page("");
-         page.raw = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 1000\r\n\r\n<html><body>";
-         page.stalls = true;
-         return page;
-       }()},
+      {"/silent", Hanging("text/html", "<html><body>")},
+      {"/trickling", Hanging("text/html", "<html><body>", 100)},
+      {"/silent-picture", "<html><body>a picture <img src='/silent.png'></body></html>"},
+      {"/trickling-picture", "<html><body>a picture <img src='/trickling.png'></body></html>"},
+      {"/silent.png", Hanging("image/png", "")},
+      {"/trickling.png", Hanging("image/png", "", 100)},
   }};
 };
 
@@ -100,6 +110,41 @@ TEST_F(RunawayPageTest, ASilentServerIsSaidToBeAndItsLoadFailsInTheEnd) {
   EXPECT_TRUE(Shows(w, server.Url("/silent"), "Cannot open " + server.Url("/silent") + ": the server stopped answering"));
   EXPECT_TRUE(RunUntil([&] { return Title(w) == "Cannot open the page"; }));
   EXPECT_TRUE(ProgressAtStart(w));
+}
+
+// The engine tells of no bytes that come for a part of the page, nor of a page's first few
+// hundred bytes, which it reads before it shows anything: a server sending a byte now and then
+// answers all the same, slowly, and its load is not given up; a silent one is said to be so.
+TEST_F(RunawayPageTest, AServerSendingAByteNowAndThenIsSaidToAnswerSlowly) {
+  const EngineSettings settings{.server_silence_notice = std::chrono::milliseconds(500),
+                                .server_silence_limit = std::chrono::milliseconds(2000)};
+  WebEngine patient(prompter, Separate(settings));
+  Program program(ProgramSetup{[&] { return patient.MakeView(); }, prompter, folder / "Favorites", {}});
+  Form1& w = program.OpenPrimaryWindow();
+  ASSERT_TRUE(Loaded(w, "kivo:home"));
+  const std::string stopped = "Stopped: a part of the page never came, its server stopped answering";
+  const struct {
+    const char* path;
+    std::string waiting;
+    std::string after_the_limit;  // empty: the load goes on
+  } rows[] = {
+      {"/trickling", "Waiting for 127.0.0.1: the server is answering slowly...", ""},
+      {"/trickling-picture", "Waiting for the rest of the page: a server is answering slowly...", ""},
+      {"/silent-picture", "Waiting for the rest of the page: a server is not answering...", stopped},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.path);
+    Go(w, server.Url(row.path));
+    EXPECT_TRUE(Says(w, row.waiting));
+    if (row.after_the_limit.empty()) {
+      test::RunPast(settings.server_silence_limit);
+      EXPECT_EQ(w.Text1.get_text(), row.waiting);
+      EXPECT_TRUE(webkit_web_view_is_loading(EngineView(w)));
+    } else {
+      EXPECT_TRUE(Says(w, row.after_the_limit));
+      EXPECT_TRUE(ProgressAtStart(w));
+    }
+  }
 }
 
 }  // namespace

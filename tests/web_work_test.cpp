@@ -6,6 +6,7 @@
 #include <webkit2/webkit2.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "support/engine_fixture.h"
@@ -76,6 +77,7 @@ class WebWorkTest : public test::EngineFixture {
       {"/words", "<html><body><p>kiwi apple Kiwi</p><p>pear KIWI</p><input id='field'></body></html>"},
       {"/to-blank", LinkPage("about:blank")},
       {"/to-nowhere", LinkPage(refusing)},
+      {"/parts", LinkPage("#part", "<p id='part' style='margin-top:3000px'>part</p>")},
   }};
   // The same page from another origin: another port of the same host.
   test::LoopbackServer other_port{{
@@ -83,10 +85,10 @@ class WebWorkTest : public test::EngineFixture {
                          "e => document.title = 'refused ' + e.code)")},
   }};
 
-  // A page whose top left corner, 400 x 200 pixels, is one link to `address`.
-  static std::string LinkPage(const std::string& address) {
+  // A page whose top left corner, 400 x 200 pixels, is one link to `address`, `more` below it.
+  static std::string LinkPage(const std::string& address, const std::string& more = "") {
     return "<html><body style='margin:0'><a href='" + address +
-           "' style='display:block;width:400px;height:200px'>go</a></body></html>";
+           "' style='display:block;width:400px;height:200px'>go</a>" + more + "</body></html>";
   }
 };
 
@@ -248,6 +250,38 @@ TEST_F(WebWorkTest, StopEndsTheLoad) {
   test::RunFor(300);
   EXPECT_EQ(w.Text1.get_text(), "Stopped");
   EXPECT_TRUE(ProgressAtStart(w));
+}
+
+// The engine reports no load for a step through the history between two addresses of one page:
+// each ends as a load does all the same.
+TEST_F(WebWorkTest, BackAndForwardWithinAPageEndAsALoadDoes) {
+  Form1& w = OpenHome();
+  const std::string page = server.Url("/parts");
+  Go(w, page);
+  ASSERT_TRUE(Loaded(w, page));
+  ASSERT_TRUE(FocusPage(w));
+  test::XPointerTo(w.WebBrowser1->widget(), 100, 100);
+  test::XClick();
+  ASSERT_TRUE(RunUntil([&] { return w.AddressText() == page + "#part"; }, kLoadTimeout)) << w.AddressText();
+  // Off the link, whose address would show over the load's words as the page goes back up.
+  test::XPointerTo(w.WebBrowser1->widget(), 600, 100);
+  const struct {
+    const char* name;
+    std::function<void()> step;
+    std::string address;
+  } steps[] = {
+      {"Back from a part of the page", [&] { w.Command1.clicked(); }, page},
+      {"Forward to it", [&] { w.Command2.clicked(); }, page + "#part"},
+      {"an address the page gave itself", [&] { ASSERT_TRUE(RunScript(w, "history.pushState({}, '', '/parts/moved')")); },
+       server.Url("/parts/moved")},
+      {"Back from it", [&] { w.Back.activate(); }, page + "#part"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.step();
+    EXPECT_TRUE(Loaded(w, step.address));
+    EXPECT_TRUE(ProgressAtStart(w));
+  }
 }
 
 // A load the user started is cancelled by something other than Stop or another load (here the
@@ -445,13 +479,20 @@ TEST_F(CertificateTest, NoShowsTheErrorPageAndIsNotAskedAgain) {
   EXPECT_EQ(secure.Requests("GET", "/other"), 0);
 }
 
-TEST_F(CertificateTest, YesOpensTheSiteWhileTheProgramRuns) {
+// Each page of the site says, as it ends, that it came under the certificate the user let
+// through; a page of another site ends as usual.
+TEST_F(CertificateTest, YesOpensTheSiteWhileTheProgramRunsAndEachOfItsPagesSaysSo) {
   Form1& w = OpenHome();
   prompter.answers = {Answer::Yes};
   Go(w, secure.Url("/"));
-  ASSERT_TRUE(Loaded(w, secure.Url("/")));
+  ASSERT_TRUE(LoadedUntrusted(w, secure.Url("/"), "127.0.0.1"));
   Go(w, secure.Url("/other"));
-  ASSERT_TRUE(Loaded(w, secure.Url("/other")));
+  ASSERT_TRUE(LoadedUntrusted(w, secure.Url("/other"), "127.0.0.1"));
+  EXPECT_EQ(prompter.asked.size(), 1u);
+  Go(w, "kivo:home");
+  ASSERT_TRUE(Loaded(w, "kivo:home"));
+  w.Command1.clicked();  // Back
+  EXPECT_TRUE(LoadedUntrusted(w, secure.Url("/other"), "127.0.0.1"));
   EXPECT_EQ(prompter.asked.size(), 1u);
 }
 
@@ -480,7 +521,7 @@ TEST_F(CertificateTest, AHostIsAnsweredOnlyWhenTheUserAnswered) {
   ASSERT_EQ(prompter.asked.size(), 1u);
 
   Go(w, other);
-  ASSERT_TRUE(Loaded(w, other));
+  ASSERT_TRUE(LoadedUntrusted(w, other, "127.0.0.2"));
   ASSERT_EQ(prompter.asked.size(), 2u);
   EXPECT_NE(prompter.asked[1].text.find("The certificate of 127.0.0.2 cannot be trusted"), std::string::npos);
 }

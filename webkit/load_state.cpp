@@ -7,6 +7,7 @@
 
 #include "web/addresses.h"
 #include "webkit/pages.h"
+#include "webkit/policy.h"
 
 namespace kivo {
 
@@ -84,6 +85,7 @@ void LoadState::Navigating(const std::string& uri, bool sends_form, bool for_win
 }
 
 void LoadState::Started(const std::string& uri) {
+  load_began_ = true;
   process_ended_ = false;
   page_in_ = false;
   // When a link is followed, the engine still names the page being left as its load starts:
@@ -109,8 +111,12 @@ void LoadState::Redirected(const std::string& uri) {
   Say("Redirecting to " + uri + "...");
 }
 
-void LoadState::Committed(const std::string& uri, const std::string& original) {
+void LoadState::Committed(const std::string& uri, const std::string& original, bool untrusted_certificate) {
   page_in_ = true;
+  // Nothing else shows that the page may not come from the site it names.
+  page_warning_ = untrusted_certificate ? "The certificate of " + HostOf(uri) +
+                                              " cannot be trusted; you chose to open the site anyway."
+                                        : std::string();
   page_from_form_ = std::exchange(loading_form_, false);
   page_shown_ = uri;
   ++pages_shown_;
@@ -129,10 +135,29 @@ void LoadState::Finished(bool newer_load) {
   // The end of a load that a newer one has replaced says nothing about the newer one.
   if (newer_load) return;
   if (const std::optional<End> end = std::exchange(end_, std::nullopt)) {
-    Say(end->words);
-    if (end->how != Ending::Done) Notice.emit(words_);
+    Say(EndWords(*end));
+    if (end->how != Ending::Done || !page_warning_.empty()) Notice.emit(words_);
   }
   ProgressEnd.emit();
+}
+
+// WebKitGTK 2.50 reports no load at all for Back or Forward between two addresses of one page
+// (a part of it, an address the page gave itself): it is loading for a moment, and says so
+// before any load of its own starts.
+bool LoadState::LoadingChanged(bool loading) {
+  if (std::exchange(engine_loading_, loading) == loading) return false;
+  const bool began = std::exchange(load_began_, false);
+  if (loading || began) return false;
+  next_.reset();
+  if (!end_) end_ = End{Ending::Done, "Done"};
+  Finished(false);
+  return true;
+}
+
+// A page's warning goes with its load's end, unless the load ended with words of its own.
+std::string LoadState::EndWords(const End& end) const {
+  if (end.how == Ending::Said || page_warning_.empty()) return end.words;
+  return (end.how == Ending::Done ? "Done." : end.words) + " " + page_warning_;
 }
 
 void LoadState::Failed(const std::string& uri, const std::string& reason) {

@@ -69,10 +69,15 @@ class LoadState : public sigc::trackable {
   // `uri` is what the engine names as the load starts.
   void Started(const std::string& uri);
   void Redirected(const std::string& uri);
-  // `original`, when known, is the address first asked for the page that committed.
-  void Committed(const std::string& uri, const std::string& original = {});
+  // `original`, when known, is the address first asked for the page that committed;
+  // `untrusted_certificate` when it came under a certificate the user chose to open it with.
+  void Committed(const std::string& uri, const std::string& original = {}, bool untrusted_certificate = false);
   // The engine's end of a load; `newer_load` when another has already started in its place.
   void Finished(bool newer_load);
+  // The engine says whether it is loading. A request it ends without starting a load for it (a
+  // move within the page shown, a load stopped before it began) ends as a load does; then
+  // true.
+  bool LoadingChanged(bool loading);
   // The load failed for `reason`; the error page takes its address's place.
   void Failed(const std::string& uri, const std::string& reason);
   // The load ended with `status`, or as the status line already says when it is empty (a
@@ -122,11 +127,14 @@ class LoadState : public sigc::trackable {
   void Tell(Change change);
   void SetWords(const std::string& status);
   void SetLocation(const std::string& uri);
+  // The status line's words as the load under way ends.
+  std::string EndWords(const End& end) const;
 
   std::string words_;  // the load's words
   std::string link_;   // the link under the pointer
   std::string location_;
   std::string page_shown_;
+  std::string page_warning_;  // said with each end of the page shown's loads
   std::uint64_t pages_shown_ = 0;
   std::string user_address_;
   // What the status line says when the load under way ends; nothing when it already says it.
@@ -139,6 +147,8 @@ class LoadState : public sigc::trackable {
   bool page_from_form_ = false;  // the page shown was the answer to a form
   std::string error_page_for_;   // the address whose error page is about to load
   int redirects_ = 0;            // in the load under way
+  bool engine_loading_ = false;
+  bool load_began_ = false;      // since the engine last began loading
   bool process_ended_ = false;
 };
 

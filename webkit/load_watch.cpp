@@ -3,24 +3,38 @@
 
 #include <glibmm/main.h>
 
+#include <algorithm>
+
 namespace kivo {
 
-void SilenceWatch::Heard() { Wait(notice_, false); }
+void SilenceWatch::Heard() {
+  silent_for_ = std::chrono::milliseconds(0);
+  Wait(notice_);
+}
 
-void SilenceWatch::Wait(std::chrono::milliseconds time, bool last) {
+void SilenceWatch::Wait(std::chrono::milliseconds time) {
+  waited_ = time;
   waiting_.disconnect();
   waiting_ = Glib::signal_timeout().connect(
-      [this, last] {
-        // Each signal comes last: its handler may end the watch.
-        if (last) {
-          GaveUp.emit();
-        } else {
-          Wait(limit_ - notice_, true);
-          Silent.emit();
-        }
+      [this] {
+        Look();
         return false;
       },
       static_cast<unsigned>(time.count()));
+}
+
+// Each signal comes last: its handler may end the watch.
+void SilenceWatch::Look() {
+  if (received_within_(waited_)) {
+    silent_for_ = std::chrono::milliseconds(0);
+    Wait(notice_);
+    return Slow.emit();
+  }
+  const bool newly_silent = silent_for_ < notice_;
+  silent_for_ += waited_;
+  if (silent_for_ >= limit_) return GaveUp.emit();
+  Wait(std::min(notice_, limit_ - silent_for_));
+  if (newly_silent && silent_for_ >= notice_) Silent.emit();
 }
 
 bool RunawayLoads::PageStarted(Clock::time_point now) {

@@ -6,15 +6,21 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
+#include <utility>
 
 namespace kivo {
 
 // A server that has gone silent in the middle of a load: the user hears of it after a while,
 // and the load is given up after a longer one, as desktop browsers do. Any news of the load
-// (a byte's progress, a redirect, the page coming in) starts the wait again.
+// (a byte's progress, a redirect, the page coming in) starts the wait again. Without news,
+// bytes that still come through `received_within` (whether any came within a time) mean a
+// server answering slowly: it is said to be so, and never given up.
 class SilenceWatch {
  public:
-  SilenceWatch(std::chrono::milliseconds notice, std::chrono::milliseconds limit) : notice_(notice), limit_(limit) {}
+  SilenceWatch(std::chrono::milliseconds notice, std::chrono::milliseconds limit,
+               std::function<bool(std::chrono::milliseconds)> received_within)
+      : notice_(notice), limit_(limit), received_within_(std::move(received_within)) {}
   ~SilenceWatch() { Ended(); }
   SilenceWatch(const SilenceWatch&) = delete;
   SilenceWatch& operator=(const SilenceWatch&) = delete;
@@ -25,12 +31,18 @@ class SilenceWatch {
   void Ended() { waiting_.disconnect(); }
 
   sigc::signal<void()> Silent;  // nothing came for the notice time
-  sigc::signal<void()> GaveUp;  // ... nor for the limit
+  sigc::signal<void()> Slow;    // no news for the notice time, but bytes still come
+  sigc::signal<void()> GaveUp;  // nothing at all came for the limit
 
  private:
-  void Wait(std::chrono::milliseconds time, bool last);
+  void Wait(std::chrono::milliseconds time);
+  // The notice time, or what is left of the limit, has passed without news.
+  void Look();
 
   std::chrono::milliseconds notice_, limit_;
+  std::function<bool(std::chrono::milliseconds)> received_within_;
+  std::chrono::milliseconds silent_for_{0};  // nothing at all came, up to the last look
+  std::chrono::milliseconds waited_{0};      // since the last look
   sigc::connection waiting_;
 };
 

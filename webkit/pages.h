@@ -23,6 +23,8 @@ std::string AskedForClosedAddress(const std::string& uri);
 
 // Why a load or a download failed when the engine's network process ended under it.
 inline constexpr const char* kNetworkStopped = "the browser's network service stopped";
+// The network process was ended for its memory, as a page's process is for its own.
+inline constexpr const char* kLoadingOutOfMemory = "Loading used too much memory and was stopped. Press Refresh.";
 
 // How a load the engine reports as failed really ended.
 enum class FailedLoad {

@@ -105,6 +105,14 @@ pid_t ProcessWatch::NetworkProcess() {
   return newest->pid;
 }
 
+std::vector<pid_t> ProcessWatch::NetworkProcesses() const {
+  std::vector<pid_t> found;
+  for (const Process& process : Descendants()) {
+    if (process.running && process.name == kNetworkProcess) found.push_back(process.pid);
+  }
+  return found;
+}
+
 bool ProcessWatch::TakePageEndedForMemory() {
   const auto now = std::chrono::steady_clock::now();
   while (!page_ends_.empty() && now - page_ends_.front() > kPageEndTold) page_ends_.pop_front();
@@ -115,15 +123,19 @@ bool ProcessWatch::TakePageEndedForMemory() {
 
 bool ProcessWatch::Look() {
   std::set<pid_t> networks;
+  bool network_over = false;
   for (const Process& process : Descendants()) {
     const bool page = process.name == kPageProcess, network = process.name == kNetworkProcess;
     if (!process.running || (!page && !network)) continue;
     if (network && process.started >= made_at_) networks.insert(process.pid);
     // Ended at once: a process past its limit may be too busy to end itself, or have no
     // limit of its own at all.
-    if (process.resident > (page ? limits_.page_bytes : limits_.network_bytes) && kill(process.pid, SIGKILL) == 0 &&
-        page) {
-      page_ends_.push_back(std::chrono::steady_clock::now());
+    if (process.resident > (page ? limits_.page_bytes : limits_.network_bytes) && kill(process.pid, SIGKILL) == 0) {
+      if (page) {
+        page_ends_.push_back(std::chrono::steady_clock::now());
+      } else {
+        network_over = true;
+      }
     }
   }
   std::vector<pid_t> ended;
@@ -133,6 +145,10 @@ bool ProcessWatch::Look() {
   networks_ = std::move(networks);
   if (!ended.empty()) network_ended_at_ = std::chrono::steady_clock::now();
   for (pid_t pid : ended) network_ended_(pid);
+  if (network_over) {
+    network_ended_for_memory_at_ = std::chrono::steady_clock::now();
+    NetworkEndedForMemory.emit();
+  }
   return true;
 }
 

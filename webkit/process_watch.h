@@ -2,6 +2,7 @@
 #pragma once
 
 #include <sigc++/connection.h>
+#include <sigc++/signal.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <set>
+#include <vector>
 
 namespace kivo {
 
@@ -32,13 +34,23 @@ class ProcessWatch {
 
   // The network process of this engine as of now, or 0 when none runs.
   pid_t NetworkProcess();
+  // Every network process of this program running now, whichever engine's.
+  std::vector<pid_t> NetworkProcesses() const;
   // Looks at once, rather than at the next interval.
   void LookNow() { Look(); }
   // Whether a network process of this engine has ended since `time`.
   bool NetworkEndedSince(std::chrono::steady_clock::time_point time) const { return network_ended_at_ > time; }
+  // Whether a network process of this engine was ended for its memory since `time`.
+  bool NetworkEndedForMemorySince(std::chrono::steady_clock::time_point time) const {
+    return network_ended_for_memory_at_ > time;
+  }
   // Whether a page's process was ended for its memory in the last few seconds. Each such
   // end is told once: to the view whose page it was, which hears of the end next.
   bool TakePageEndedForMemory();
+
+  // A network process was ended for its memory just now: every load under way through it
+  // has lost its connections.
+  sigc::signal<void()> NetworkEndedForMemory;
 
  private:
   bool Look();
@@ -50,7 +62,7 @@ class ProcessWatch {
   std::uint64_t made_at_;
   std::set<pid_t> networks_;  // this engine's network processes last seen running
   std::deque<std::chrono::steady_clock::time_point> page_ends_;  // pages ended for memory
-  std::chrono::steady_clock::time_point network_ended_at_{};
+  std::chrono::steady_clock::time_point network_ended_at_{}, network_ended_for_memory_at_{};
   sigc::connection timer_;
 };
 

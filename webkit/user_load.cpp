@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "webkit/engine.h"
+#include "webkit/network_receipts.h"
 #include "webkit/pages.h"
 
 namespace kivo {
@@ -34,9 +35,17 @@ UserLoad::UserLoad(WebKitWebView* view, Gtk::Widget& page, LoadState& load, Ques
       dialogs_(dialogs),
       processes_(processes),
       focus_(page),
-      silence_(settings.server_silence_notice, settings.server_silence_limit) {
+      // The network process holds every connection of the engine's: bytes on any of them
+      // count, another window's load's too, as the kernel knows connections and not pages.
+      silence_(settings.server_silence_notice, settings.server_silence_limit,
+               [&processes](std::chrono::milliseconds within) {
+                 const auto since = SinceLastReceived(processes.NetworkProcesses());
+                 return since && *since < within;
+               }) {
   silence_.Silent.connect(sigc::mem_fun(*this, &UserLoad::ServerSilent));
+  silence_.Slow.connect(sigc::mem_fun(*this, &UserLoad::ServerSlow));
   silence_.GaveUp.connect(sigc::mem_fun(*this, &UserLoad::ServerGaveUp));
+  processes_.NetworkEndedForMemory.connect(sigc::mem_fun(*this, &UserLoad::NetworkOutOfMemory));
 }
 
 void UserLoad::GoesElsewhere() {
@@ -135,7 +144,18 @@ void UserLoad::Committed() {
   pending_.reset();
   action_ = 0;  // what the page does next is its own
   dialogs_.NewPage();
-  load_.Committed(TextOf(webkit_web_view_get_uri(view_)), OriginalOfCurrent(view_));
+  // The engine shows a page under a certificate it cannot trust only where the user allowed it.
+  GTlsCertificate* certificate = nullptr;
+  GTlsCertificateFlags errors{};
+  const bool untrusted = webkit_web_view_get_tls_info(view_, &certificate, &errors) && errors != 0;
+  load_.Committed(TextOf(webkit_web_view_get_uri(view_)), OriginalOfCurrent(view_), untrusted);
+}
+
+// A request the engine ended without a load of its own was the user's (the window's Back or
+// Forward, a load stopped before it began): it has ended.
+void UserLoad::LoadingChanged() {
+  if (load_.LoadingChanged(webkit_web_view_is_loading(view_))) Ended();
+  News();
 }
 
 void UserLoad::News() {
@@ -147,9 +167,12 @@ void UserLoad::News() {
 }
 
 // Before the page is in, its own server is silent; after, a server of a part of it.
-void UserLoad::ServerSilent() {
-  load_.Say(load_.PageIn() ? std::string("Waiting for the rest of the page: a server is not answering...")
-                           : "Waiting for " + HostOf(load_.LoadingAddress()) + ": the server is not answering...");
+void UserLoad::ServerSilent() { SayWaiting("not answering"); }
+void UserLoad::ServerSlow() { SayWaiting("answering slowly"); }
+
+void UserLoad::SayWaiting(const std::string& how) {
+  load_.Say(load_.PageIn() ? "Waiting for the rest of the page: a server is " + how + "..."
+                           : "Waiting for " + HostOf(load_.LoadingAddress()) + ": the server is " + how + "...");
 }
 
 // The error page in the address's place ends the load the server left hanging; a page already
@@ -157,6 +180,18 @@ void UserLoad::ServerSilent() {
 void UserLoad::ServerGaveUp() {
   if (!load_.PageIn()) return FailWith(TextOf(webkit_web_view_get_uri(view_)), "the server stopped answering");
   load_.Stopping(true, "Stopped: a part of the page never came, its server stopped answering");
+  webkit_web_view_stop_loading(view_);
+}
+
+// The engine may end such a load as done, or leave it waiting for good, for a part of the page
+// it will never have (WebKitGTK 2.50): the load ends now, as stopped for its memory, and is
+// not tried again.
+void UserLoad::NetworkOutOfMemory() {
+  if (!webkit_web_view_is_loading(view_)) return;
+  ++turn_;
+  network_check_.disconnect();
+  Ended();
+  load_.Stopping(true, kLoadingOutOfMemory);
   webkit_web_view_stop_loading(view_);
 }
 
@@ -187,6 +222,8 @@ void UserLoad::EngineFailed(const std::string& uri, const std::string& reason, b
         // A load started since, or the user's going elsewhere, makes the failure old news.
         if (turn != turn_) return false;
         processes_.LookNow();
+        // A load under way as the network process was ended for its memory has ended already.
+        if (processes_.NetworkEndedForMemorySince(started_at_)) return false;
         if (processes_.NetworkEndedSince(started_at_)) {
           FailWith(uri, kNetworkStopped);
         } else if (pending_ && !std::exchange(pending_->tried_after_network_end, true) &&

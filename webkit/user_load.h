@@ -67,6 +67,8 @@ class UserLoad : public sigc::trackable {
   bool Navigating(const NavigationRequest& request);
   void Changed(WebKitLoadEvent event);
   void LoadFailed(const std::string& uri, const GError* error);
+  // The engine began or ended loading.
+  void LoadingChanged();
   // Any news of the load under way: a server that sends something is not silent.
   void News();
 
@@ -82,7 +84,12 @@ class UserLoad : public sigc::trackable {
   void Committed();
   void StopRunaway();
   void ServerSilent();
+  void ServerSlow();
+  // How the server of the load under way answers, `how`, while the user waits.
+  void SayWaiting(const std::string& how);
   void ServerGaveUp();
+  // The engine's network process was ended for its memory.
+  void NetworkOutOfMemory();
   void EngineFailed(const std::string& uri, const std::string& reason, bool engines_words);
   void Cancelled(const std::string& uri);
   void LetGo();

@@ -90,7 +90,7 @@ void WebKitView::ConnectEngineSignals() {
     // While a web process restarts WebKit reports no address; the last one known stays.
     load_.LocationChanged(TextOf(webkit_web_view_get_uri(view_)));
   });
-  signals_.On("notify::is-loading", [this](View, GParamSpec*) { user_load_.News(); });
+  signals_.On("notify::is-loading", [this](View, GParamSpec*) { user_load_.LoadingChanged(); });
   signals_.On("notify::title",
               [this](View, GParamSpec*) { TitleChange.emit(Cut(TextOf(webkit_web_view_get_title(view_)))); });
   signals_.On("notify::estimated-load-progress", [this](View, GParamSpec*) {

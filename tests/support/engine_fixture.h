@@ -44,6 +44,10 @@ class EngineFixture : public testing::Test {
                                        << w.Text1.get_text().substr(0, 300) << "\"";
   }
   testing::AssertionResult Loaded(Form1& w, const std::string& address) { return Shows(w, address, "Done"); }
+  // ... loaded under the untrusted certificate of `host`, which the user chose to open it with.
+  testing::AssertionResult LoadedUntrusted(Form1& w, const std::string& address, const std::string& host) {
+    return Shows(w, address, "Done. The certificate of " + host + " cannot be trusted; you chose to open the site anyway.");
+  }
 
   // Waits until the status line says `status`.
   testing::AssertionResult Says(Form1& w, const std::string& status) {

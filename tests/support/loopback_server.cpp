@@ -14,7 +14,7 @@ struct LoopbackServer::Impl {
   SoupServer* server = nullptr;
   unsigned port = 0;
   bool tls = false;
-  std::vector<guint> delayed;  // answers still to come
+  std::vector<guint> delayed;  // answers still to come, and bytes still to trickle
   std::vector<GIOStream*> stalled;  // connections kept open and silent
 
   // Writes the bytes as the whole answer and hangs up, or stalls.
@@ -30,11 +30,36 @@ struct LoopbackServer::Impl {
     g_object_unref(connection);
   }
 
+  // The raw answer, then the body's bytes one at a time, round and round, while the server runs.
+  void Trickle(SoupServerMessage* message, const Page& page) {
+    AnswerRaw(message, page.raw, true);
+    struct Bytes {
+      Impl* server;
+      GOutputStream* out;
+      const std::string* body;
+      std::size_t next = 0;
+      guint source = 0;
+    };
+    auto* bytes = new Bytes{this, g_io_stream_get_output_stream(stalled.back()), &page.body};
+    bytes->source = g_timeout_add_full(
+        G_PRIORITY_DEFAULT, static_cast<guint>(page.trickle_ms),
+        [](gpointer data) -> gboolean {
+          auto* bytes = static_cast<Bytes*>(data);
+          const char byte = (*bytes->body)[bytes->next++ % bytes->body->size()];
+          if (g_output_stream_write_all(bytes->out, &byte, 1, nullptr, nullptr, nullptr)) return G_SOURCE_CONTINUE;
+          std::erase(bytes->server->delayed, bytes->source);  // the browser hung up
+          return G_SOURCE_REMOVE;
+        },
+        bytes, [](gpointer data) { delete static_cast<Bytes*>(data); });
+    delayed.push_back(bytes->source);
+  }
+
   void Answer(SoupServerMessage* message, const Page& page) {
     if (!page.redirect.empty()) {
       soup_server_message_set_redirect(message, 302, page.redirect.c_str());
       return;
     }
+    if (!page.raw.empty() && page.trickle_ms > 0) return Trickle(message, page);
     if (!page.raw.empty()) return AnswerRaw(message, page.raw, page.stalls);
     if (page.cut_off) {
       // Headers promising far more than comes, the body, and then the connection closes.

@@ -22,6 +22,7 @@ struct Page {
   bool cut_off = false;     // promises more than the body, sends the body, then hangs up
   std::string raw;          // when given, the whole answer as bytes, and then the server hangs up
   bool stalls = false;      // ... or, instead of hanging up, keeps the connection open and silent
+  int trickle_ms = 0;       // ... or keeps it open and sends a byte of the body this often, round and round
   std::vector<std::pair<std::string, std::string>> headers;  // further response headers
   bool shows_cookies = false;  // the page's title is the Cookie header the request came with
 };
