@@ -20,6 +20,15 @@ namespace {
 // Often enough to look alive, seldom enough not to cost the download its speed.
 constexpr std::chrono::milliseconds kRefresh{250};
 
+// The window that has the keyboard has it in a text box, the address box for one: what the
+// user types there must not go to a window that comes up meanwhile.
+bool UserTypes() {
+  for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+    if (window->is_active() && window->get_focus() && GTK_IS_EDITABLE(window->get_focus()->gobj())) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string ReadableSize(std::uint64_t bytes) {
@@ -160,9 +169,16 @@ void DownloadWindow::Ended(const std::string& title, const std::string& words) {
   Cancel.hide();
   Close.show();
   Close.grab_focus();
-  present();
+  Appear();
   // Whether or not the window had the focus, the end is news.
   Notice.Announce(title + ". " + Amount.get_text() + ". " + words);
+}
+
+void DownloadWindow::Appear() {
+  const bool typing = UserTypes();
+  set_focus_on_map(!typing);
+  if (!typing) return present();
+  show();
 }
 
 void DownloadWindow::Cancel_Click() { cancel_(); }

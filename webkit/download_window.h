@@ -36,6 +36,9 @@ class DownloadWindow : public Gtk::Window {
                  std::function<void()> closed, Clock clock = std::chrono::steady_clock::now);
   ~DownloadWindow() override { refresh_.disconnect(); }
 
+  // Shows the window, and to the front with the keyboard unless the user is typing elsewhere.
+  void Appear();
+
   // `total` is 0 when the server named no length, or one that cannot be checked.
   void Progress(std::uint64_t done, std::uint64_t total, bool checkable = true);
   // `replaced` says where the file it replaced went, if any.

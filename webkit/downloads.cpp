@@ -191,7 +191,14 @@ void Download::RemoveTemporaries() {
 void Download::Refuse(const std::string& reason) {
   end_status_ = "Did not save " + name_ + ": " + reason;
   reason_ = reason;
+  held_ = false;
+  std::erase(owner_.turns_, this);
   CancelInEngine();
+}
+
+void Download::Release() {
+  held_ = false;
+  owner_.NextSaveDialog();
 }
 
 void Download::CancelInEngine() {
@@ -214,13 +221,20 @@ void Download::Cancel() {
 
 WebKitWebView* Download::View() const { return webkit_download_get_web_view(download_); }
 
-// Asks where to save; the engine waits for the answer before it goes on.
+std::string Download::Address() const {
+  WebKitURIRequest* request = webkit_download_get_request(download_);
+  const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+  return uri ? uri : "";
+}
+
+// The engine waits for the place before it goes on, however long the download waits for its
+// turn (WebKitGTK 2.50 takes the destination at any time after decide-destination).
 void Download::AskWhere() {
-  if (owner_.save_dialog_open_) {
-    end_status_ = "Did not save " + name_ + ": another download is waiting for its place";
-    CancelInEngine();
-    return;
-  }
+  owner_.turns_.push_back(this);
+  owner_.NextSaveDialog();
+}
+
+void Download::OpenSaveDialog() {
   owner_.save_dialog_open_ = asking_ = true;
   close_save_ = owner_.prompter_.ShowSaveFileBox(WindowOf(View()), name_, StartFolder(),
                                                  [this](const std::string& path) { PlaceChosen(path); });
@@ -229,6 +243,8 @@ void Download::AskWhere() {
 void Download::PlaceChosen(const std::string& path) {
   close_save_ = nullptr;
   owner_.save_dialog_open_ = asking_ = false;
+  // The next one's turn, as soon as this one has done with its own dialog.
+  Glib::signal_idle().connect_once(sigc::mem_fun(owner_, &Downloads::NextSaveDialog));
   // The download may have ended while the dialog was open; nothing is written then.
   if (ended_) return End();
   if (path.empty()) {
@@ -256,7 +272,7 @@ void Download::PlaceChosen(const std::string& path) {
   if (flock(fd, LOCK_EX | LOCK_NB) == 0) owner_.temporaries_.Add(temporary_);
   window_ = std::make_unique<DownloadWindow>(
       WindowOf(View()), name_, [this] { Cancel(); }, [this] { Closed(); });
-  window_->show();
+  window_->Appear();
   StatusChange.emit("Downloading " + name_ + "...");
   webkit_download_set_allow_overwrite(download_, TRUE);
   webkit_download_set_destination(download_, temporary_.c_str());
@@ -410,7 +426,28 @@ bool Downloads::AnyRunning() const {
   return std::any_of(list_.begin(), list_.end(), [](const auto& download) { return download->Running(); });
 }
 
+void Downloads::ReleaseHeld(WebKitWebView* view, const std::optional<std::string>& refusal) {
+  for (const auto& download : list_) {
+    if (!download->Held() || download->View() != view) continue;
+    if (refusal) {
+      download->Refuse(*refusal);
+    } else {
+      download->Release();
+    }
+  }
+}
+
+void Downloads::NextSaveDialog() {
+  if (save_dialog_open_) return;
+  const auto due = std::find_if(turns_.begin(), turns_.end(), [](Download* download) { return !download->Held(); });
+  if (due == turns_.end()) return;
+  Download* next = *due;
+  turns_.erase(due);
+  next->OpenSaveDialog();
+}
+
 void Downloads::Remove(Download* download) {
+  std::erase(turns_, download);
   Glib::signal_idle().connect_once(sigc::bind(sigc::mem_fun(*this, &Downloads::Drop), download));
 }
 
