@@ -1,7 +1,9 @@
 // Several downloads on the real engine: each waits its turn at the save dialog, a page's burst
-// is asked about once, and no download window takes the keyboard from the address box.
+// is asked about once, and a download window neither takes the keyboard from the address box
+// nor comes up twice to a screen reader.
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
+#include <gtkmm/filechooser.h>
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
@@ -11,7 +13,9 @@
 #include "support/download_windows.h"
 #include "support/engine_fixture.h"
 #include "support/loopback_server.h"
+#include "support/screen_reader.h"
 #include "support/x_keys.h"
+#include "platform/prompts.h"
 
 namespace kivo {
 namespace {
@@ -52,6 +56,14 @@ class ManyDownloadsTest : public test::EngineFixture {
 
   test::TempFolder downloads;
   test::LoopbackServer server{{
+      // Comes on and on, so that its window stays as it opened.
+      {"/slow.bin", [] {
+         Page page("");
+         page.raw = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: 1000000\r\n\r\n" +
+                    std::string(4096, 'x');
+         page.stalls = true;
+         return page;
+       }()},
       {"/", "<html><body>page</body></html>"},
       // Four downloads, 400 ms apart, of the page's own accord once it has loaded: links it
       // clicks itself, each a download of its own beside the page.
@@ -137,6 +149,55 @@ TEST_F(ManyDownloadsTest, TypingInTheAddressBoxWhileADownloadWindowOpensKeepsEve
   EXPECT_TRUE(RunUntil([&] { return w.AddressText() == "abcdefghi"; })) << w.AddressText();
   EXPECT_TRUE(w.is_active());
   EXPECT_TRUE(w.cboURL.get_entry()->has_focus());
+}
+
+// The save dialog as the program shows it, on the test's display; every other box from the
+// script.
+class DesktopSaveDialog : public test::ScriptedPrompter {
+ public:
+  std::function<void()> ShowSaveFileBox(Gtk::Window* parent, const std::string& suggested_name,
+                                        const std::string& folder,
+                                        std::function<void(const std::string&)> chosen) override {
+    return desktop_.ShowSaveFileBox(parent, suggested_name, folder, std::move(chosen));
+  }
+
+ private:
+  GtkPrompter desktop_;
+};
+
+// The desktop activates the window once as it opens, and a screen reader names it once.
+TEST_F(ManyDownloadsTest, AScreenReaderHearsADownloadWindowOpenOnce) {
+  test::ScreenReader reader;
+  DesktopSaveDialog boxes;
+  WebEngine saving(boxes, Separate());
+  Program real_dialog(ProgramSetup{[&] { return saving.MakeView(); }, boxes, folder / "Favorites", {}});
+  Form1& w = real_dialog.OpenPrimaryWindow();
+  ASSERT_TRUE(Loaded(w, "kivo:home"));
+  Go(w, server.Url("/"));
+  ASSERT_TRUE(Loaded(w, server.Url("/")));
+  ASSERT_TRUE(FocusPage(w));
+  ASSERT_TRUE(RunScript(w, "location = '/slow.bin'"));
+  // The user takes the name and folder the dialog offers.
+  ASSERT_TRUE(RunUntil(
+      [&] {
+        for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+          if (dynamic_cast<Gtk::FileChooser*>(window) && window->is_active()) return true;
+        }
+        return false;
+      },
+      kLoadTimeout));
+  XKey(GDK_KEY_Return);
+  ASSERT_TRUE(RunUntil([] { return ShownDownload() && ShownDownload()->is_active(); }, kLoadTimeout))
+      << w.Text1.get_text();
+  const std::string title = ShownDownload()->get_title();
+  // The browser window comes to the front again, which it can only if the download window kept
+  // the keyboard; the reader hears that after anything the download window's opening brought.
+  const int before = reader.Activations(w.get_title());
+  w.present();
+  ASSERT_TRUE(RunUntil([&] { return reader.Activations(w.get_title()) > before; }));
+  EXPECT_EQ(reader.Activations(title), 1);
+  ShownDownload()->Cancel.clicked();
+  EXPECT_TRUE(Says(w, "Did not save slow.bin: cancelled"));
 }
 
 }  // namespace

@@ -23,6 +23,9 @@ class ScreenReader {
   // placed it, each time, in a window named `window` of the program: walking up from it, each
   // object on the way is its parent's child.
   testing::AssertionResult Announces(const std::string& role, const std::string& name, const std::string& window);
+  // How many times the desktop has activated a window named `name` so far, each of which a
+  // screen reader announces.
+  int Activations(const std::string& name) const;
 
  private:
   // What the reader announced: the object's role and name, and the window it placed the
