@@ -32,7 +32,11 @@ std::string StartFolder() {
   return Glib::get_home_dir();
 }
 
-// A name for the file: the server's, else the last part of the address, never a path.
+// A name for the file: the server's, else the last part of the address, never a path. The
+// server's name is the engine's reading of Content-Disposition (WebKitGTK 2.50): it reads a
+// filename*= in its charset and a percent-encoded name that is not UTF-8 as ISO-8859-1, but a
+// raw byte that is not UTF-8 comes to it, and to the response's headers, already turned into
+// U+FFFD by libsoup (3.2), which makes every header value valid UTF-8 as it reads it.
 std::string SuggestedName(const char* suggested, WebKitDownload* download) {
   std::string name = suggested ? suggested : "";
   if (name.empty()) {
