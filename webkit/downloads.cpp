@@ -32,6 +32,12 @@ std::string StartFolder() {
   return Glib::get_home_dir();
 }
 
+std::string AddressOf(WebKitDownload* download) {
+  WebKitURIRequest* request = webkit_download_get_request(download);
+  const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+  return uri ? uri : "";
+}
+
 // A name for the file: the server's, else the last part of the address, never a path. The
 // server's name is the engine's reading of Content-Disposition (WebKitGTK 2.50): it reads a
 // filename*= in its charset and a percent-encoded name that is not UTF-8 as ISO-8859-1, but a
@@ -40,9 +46,8 @@ std::string StartFolder() {
 std::string SuggestedName(const char* suggested, WebKitDownload* download) {
   std::string name = suggested ? suggested : "";
   if (name.empty()) {
-    WebKitURIRequest* request = webkit_download_get_request(download);
-    const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
-    g_autoptr(GUri) parsed = uri ? g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr) : nullptr;
+    const std::string uri = AddressOf(download);
+    g_autoptr(GUri) parsed = uri.empty() ? nullptr : g_uri_parse(uri.c_str(), G_URI_FLAGS_NONE, nullptr);
     if (parsed) name = Glib::path_get_basename(g_uri_get_path(parsed));
   }
   name = Glib::path_get_basename(name);
@@ -225,11 +230,7 @@ void Download::Cancel() {
 
 WebKitWebView* Download::View() const { return webkit_download_get_web_view(download_); }
 
-std::string Download::Address() const {
-  WebKitURIRequest* request = webkit_download_get_request(download_);
-  const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
-  return uri ? uri : "";
-}
+std::string Download::Address() const { return AddressOf(download_); }
 
 // The engine waits for the place before it goes on, however long the download waits for its
 // turn (WebKitGTK 2.50 takes the destination at any time after decide-destination).
