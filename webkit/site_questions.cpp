@@ -26,9 +26,9 @@ SiteQuestions::SiteQuestions(WebKitWebView* view, Questions& questions, SiteDeci
       decisions_(decisions),
       load_(load),
       user_load_(user_load),
-      downloads_(downloads) {}
+      release_held_(sigc::mem_fun(downloads, &Downloads::ReleaseHeld)) {}
 
-SiteQuestions::~SiteQuestions() { downloads_.ReleaseHeld(view_, kPagesOwnDownload); }
+SiteQuestions::~SiteQuestions() { release_held_(view_, kPagesOwnDownload); }
 
 // No holds while the program runs, Yes is the engine's to remember. A load the page made by
 // itself, or a question due while another is open, fails at once.
@@ -128,16 +128,15 @@ void SiteQuestions::FurtherDownload(Download& download) {
   downloads_asked_for_ = action;
   downloads_allowed_.reset();
   download.Hold();
-  const bool asking = questions_.AskFor(action, "Let " + site + " download several files?", MessageIcon::Warning,
-                                        [this, action](Answer answer) {
-                                          if (downloads_asked_for_ == action) downloads_allowed_ = answer == Answer::Yes;
-                                          downloads_.ReleaseHeld(view_, answer == Answer::Yes
-                                                                            ? std::nullopt
-                                                                            : std::optional<std::string>(kPagesOwnDownload));
-                                        });
+  const bool asking = questions_.AskFor(
+      action, "Let " + site + " download several files?", MessageIcon::Warning, [this, action](Answer answer) {
+        const bool yes = answer == Answer::Yes;
+        if (downloads_asked_for_ == action) downloads_allowed_ = yes;
+        release_held_(view_, yes ? std::nullopt : std::optional<std::string>(kPagesOwnDownload));
+      });
   if (!asking) {
     downloads_allowed_ = false;
-    downloads_.ReleaseHeld(view_, kPagesOwnDownload);
+    release_held_(view_, kPagesOwnDownload);
   }
 }
 

@@ -1,6 +1,7 @@
 // Which questions about a site the user is asked: its untrusted certificate, a permission, another program, more files.
 #pragma once
 
+#include <sigc++/functors/slot.h>
 #include <sigc++/trackable.h>
 #include <webkit2/webkit2.h>
 
@@ -46,7 +47,9 @@ class SiteQuestions : public sigc::trackable {
   SiteDecisions& decisions_;
   LoadState& load_;
   const UserLoad& user_load_;
-  Downloads& downloads_;
+  // The engine's downloads, through a slot that goes with them: a window deleted once the
+  // program is idle may take its view after the engine has gone.
+  sigc::slot<void(WebKitWebView*, const std::optional<std::string>&)> release_held_;
   std::uint64_t downloads_asked_for_ = 0;  // the action the question about further files came from
   std::optional<bool> downloads_allowed_;  // its answer; none while it is open
   std::string certificate_asked_;     // the origin whose certificate the user is asked about
