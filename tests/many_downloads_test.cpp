@@ -44,7 +44,7 @@ class ManyDownloadsTest : public test::EngineFixture {
         std::count_if(prompter.asked.begin(), prompter.asked.end(), [&](const auto& box) { return box.kind == kind; }));
   }
 
-  // The first key of a typist who waited a moment, as after a page loads.
+  // Ctrl+L from inside the page, as the user takes the keyboard to the address box.
   static void AddressBoxKeys(Form1& w) {
     w.present();
     ASSERT_TRUE(RunUntil([&] { return w.is_active(); }));

@@ -30,6 +30,7 @@ class ScreenReader {
  private:
   // What the reader announced: the object's role and name, and the window it placed the
   // object in, or "" when the object has no place in the program's tree; the path it took.
+  // A window activated is heard with the role "window:activate" and the window's name.
   struct Announcement {
     std::string role, name, window, path;
   };
