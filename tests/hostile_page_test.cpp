@@ -244,10 +244,12 @@ TEST_F(HostilePageTest, APageDialogNamesThePageThatShowsIt) {
   EXPECT_TRUE(Loaded(w, server.OtherHostUrl("/slow")));
 }
 
+// Its further downloads bring one question, whose No holds for the rest of them.
 TEST_F(HostilePageTest, APageCannotPutUpSaveDialogAfterSaveDialog) {
   Form1& w = OpenHome();
   test::TempFolder downloads;
   prompter.save_paths = {""};
+  prompter.answers = {Answer::No};
   std::vector<std::string> statuses;
   w.WebBrowser1->StatusTextChange.connect([&](const std::string& text) { statuses.push_back(text); });
   Go(w, server.Url("/saves"));
@@ -255,6 +257,9 @@ TEST_F(HostilePageTest, APageCannotPutUpSaveDialogAfterSaveDialog) {
   EXPECT_NE(std::find(statuses.begin(), statuses.end(), "Did not save file.zip"), statuses.end());
   test::RunFor(1000);
   EXPECT_EQ(std::count_if(prompter.asked.begin(), prompter.asked.end(), [](const auto& box) { return box.kind == "save"; }),
+            1);
+  EXPECT_EQ(std::count_if(prompter.asked.begin(), prompter.asked.end(),
+                          [](const auto& box) { return box.text == "Let 127.0.0.1 download several files?"; }),
             1);
 }
 

@@ -20,6 +20,32 @@ namespace {
 // Often enough to look alive, seldom enough not to cost the download its speed.
 constexpr std::chrono::milliseconds kRefresh{250};
 
+// How long a window waits for its owner to have the keyboard back from the save dialog.
+constexpr std::chrono::milliseconds kOwnerWait{500};
+
+// The program's window that has the keyboard, if any.
+Gtk::Window* ActiveWindow() {
+  for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+    if (window->is_active()) return window;
+  }
+  return nullptr;
+}
+
+// The save dialog has the keyboard still, though it has been answered.
+bool SaveDialogActive() {
+  Gtk::Window* active = ActiveWindow();
+  return active && GTK_IS_FILE_CHOOSER(active->gobj());
+}
+
+// The window that has the keyboard has it in a text box, the address box for one: what the
+// user types there must not go to a window that comes up meanwhile. The save dialog that gave
+// the download its place is on its way out.
+bool UserTypes() {
+  Gtk::Window* active = ActiveWindow();
+  return active && !GTK_IS_FILE_CHOOSER(active->gobj()) && active->get_focus() &&
+         GTK_IS_EDITABLE(active->get_focus()->gobj());
+}
+
 }  // namespace
 
 std::string ReadableSize(std::uint64_t bytes) {
@@ -160,9 +186,38 @@ void DownloadWindow::Ended(const std::string& title, const std::string& words) {
   Cancel.hide();
   Close.show();
   Close.grab_focus();
-  present();
+  Appear();
   // Whether or not the window had the focus, the end is news.
   Notice.Announce(title + ". " + Amount.get_text() + ". " + words);
+}
+
+// The save dialog that gave the place has just gone, and the window manager hands the keyboard
+// back to its owner: a window that came up before that would be activated, lose the keyboard to
+// the owner and perhaps get it back, each of which a screen reader announces. It comes up once
+// the owner has the keyboard again, or after a moment should the desktop give it elsewhere.
+void DownloadWindow::Appear() {
+  Gtk::Window* owner = get_transient_for();
+  if (owner && !owner->is_active() && SaveDialogActive()) {
+    const auto appear = [this] {
+      owner_active_.disconnect();
+      owner_late_.disconnect();
+      Appear();
+    };
+    owner_active_ = owner->property_is_active().signal_changed().connect([owner, appear] {
+      if (owner->is_active()) appear();
+    });
+    owner_late_ = Glib::signal_timeout().connect(
+        [appear] {
+          appear();
+          return false;
+        },
+        kOwnerWait.count());
+    return;
+  }
+  const bool typing = UserTypes();
+  set_focus_on_map(!typing);
+  if (!typing) return present();
+  show();
 }
 
 void DownloadWindow::Cancel_Click() { cancel_(); }

@@ -34,7 +34,14 @@ class DownloadWindow : public Gtk::Window {
   // is read off `clock`.
   DownloadWindow(Gtk::Window* parent, const std::string& name, std::function<void()> cancel,
                  std::function<void()> closed, Clock clock = std::chrono::steady_clock::now);
-  ~DownloadWindow() override { refresh_.disconnect(); }
+  ~DownloadWindow() override {
+    refresh_.disconnect();
+    owner_active_.disconnect();
+    owner_late_.disconnect();
+  }
+
+  // Shows the window, and to the front with the keyboard unless the user is typing elsewhere.
+  void Appear();
 
   // `total` is 0 when the server named no length, or one that cannot be checked.
   void Progress(std::uint64_t done, std::uint64_t total, bool checkable = true);
@@ -71,6 +78,8 @@ class DownloadWindow : public Gtk::Window {
   bool checkable_ = true;
   std::uint64_t pulsed_at_ = 0;  // the amount when the bar last moved, without a total
   sigc::connection refresh_;  // the figures' next writing
+  // The window waits to come up until its owner has the keyboard back from the save dialog.
+  sigc::connection owner_active_, owner_late_;
   Gtk::Box frame_{Gtk::ORIENTATION_VERTICAL, 6};
   Gtk::ButtonBox buttons_;
 };

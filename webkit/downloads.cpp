@@ -33,13 +33,22 @@ std::string StartFolder() {
   return Glib::get_home_dir();
 }
 
-// A name for the file: the server's, else the last part of the address, never a path.
+std::string AddressOf(WebKitDownload* download) {
+  WebKitURIRequest* request = webkit_download_get_request(download);
+  const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+  return uri ? uri : "";
+}
+
+// A name for the file: the server's, else the last part of the address, never a path. The
+// server's name is the engine's reading of Content-Disposition (WebKitGTK 2.50): it reads a
+// filename*= in its charset and a percent-encoded name that is not UTF-8 as ISO-8859-1, but a
+// raw byte that is not UTF-8 comes to it, and to the response's headers, already turned into
+// U+FFFD by libsoup (3.2), which makes every header value valid UTF-8 as it reads it.
 std::string SuggestedName(const char* suggested, WebKitDownload* download) {
   std::string name = suggested ? suggested : "";
   if (name.empty()) {
-    WebKitURIRequest* request = webkit_download_get_request(download);
-    const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
-    g_autoptr(GUri) parsed = uri ? g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr) : nullptr;
+    const std::string uri = AddressOf(download);
+    g_autoptr(GUri) parsed = uri.empty() ? nullptr : g_uri_parse(uri.c_str(), G_URI_FLAGS_NONE, nullptr);
     if (parsed) name = Glib::path_get_basename(g_uri_get_path(parsed));
   }
   name = Glib::path_get_basename(name);
@@ -177,7 +186,14 @@ void Download::RemoveTemporaries() {
 void Download::Refuse(const std::string& reason) {
   end_status_ = "Did not save " + name_ + ": " + reason;
   reason_ = reason;
+  held_ = false;
+  std::erase(owner_.turns_, this);
   CancelInEngine();
+}
+
+void Download::Release() {
+  held_ = false;
+  owner_.NextSaveDialog();
 }
 
 void Download::CancelInEngine() {
@@ -200,13 +216,16 @@ void Download::Cancel() {
 
 WebKitWebView* Download::View() const { return webkit_download_get_web_view(download_); }
 
-// Asks where to save; the engine waits for the answer before it goes on.
+std::string Download::Address() const { return AddressOf(download_); }
+
+// The engine waits for the place before it goes on, however long the download waits for its
+// turn (WebKitGTK 2.50 takes the destination at any time after decide-destination).
 void Download::AskWhere() {
-  if (owner_.save_dialog_open_) {
-    end_status_ = "Did not save " + name_ + ": another download is waiting for its place";
-    CancelInEngine();
-    return;
-  }
+  owner_.turns_.push_back(this);
+  owner_.NextSaveDialog();
+}
+
+void Download::OpenSaveDialog() {
   owner_.save_dialog_open_ = asking_ = true;
   close_save_ = owner_.prompter_.ShowSaveFileBox(WindowOf(View()), name_, StartFolder(),
                                                  [this](const std::string& path) { PlaceChosen(path); });
@@ -215,6 +234,8 @@ void Download::AskWhere() {
 void Download::PlaceChosen(const std::string& path) {
   close_save_ = nullptr;
   owner_.save_dialog_open_ = asking_ = false;
+  // The next one's turn, as soon as this one has done with its own dialog.
+  Glib::signal_idle().connect_once(sigc::mem_fun(owner_, &Downloads::NextSaveDialog));
   // The download may have ended while the dialog was open; nothing is written then.
   if (ended_) return End();
   if (path.empty()) {
@@ -242,7 +263,7 @@ void Download::PlaceChosen(const std::string& path) {
   if (flock(fd, LOCK_EX | LOCK_NB) == 0) owner_.temporaries_.Add(temporary_);
   window_ = std::make_unique<DownloadWindow>(
       WindowOf(View()), name_, [this] { Cancel(); }, [this] { Closed(); });
-  window_->show();
+  window_->Appear();
   StatusChange.emit("Downloading " + name_ + "...");
   webkit_download_set_allow_overwrite(download_, TRUE);
   webkit_download_set_destination(download_, temporary_.c_str());
@@ -396,7 +417,28 @@ bool Downloads::AnyRunning() const {
   return std::any_of(list_.begin(), list_.end(), [](const auto& download) { return download->Running(); });
 }
 
+void Downloads::ReleaseHeld(WebKitWebView* view, const std::optional<std::string>& refusal) {
+  for (const auto& download : list_) {
+    if (!download->Held() || download->View() != view) continue;
+    if (refusal) {
+      download->Refuse(*refusal);
+    } else {
+      download->Release();
+    }
+  }
+}
+
+void Downloads::NextSaveDialog() {
+  if (save_dialog_open_) return;
+  const auto due = std::find_if(turns_.begin(), turns_.end(), [](Download* download) { return !download->Held(); });
+  if (due == turns_.end()) return;
+  Download* next = *due;
+  turns_.erase(due);
+  next->OpenSaveDialog();
+}
+
 void Downloads::Remove(Download* download) {
+  std::erase(turns_, download);
   Glib::signal_idle().connect_once(sigc::bind(sigc::mem_fun(*this, &Downloads::Drop), download));
 }
 

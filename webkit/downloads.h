@@ -8,9 +8,11 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -63,10 +65,16 @@ class Download {
 
   // The view whose page started it; null once that has gone.
   WebKitWebView* View() const;
+  // The address it comes from.
+  std::string Address() const;
   bool Running() const { return !ended_; }
   void Cancel();
   // Cancels it for `reason`, which the status line and its window give.
   void Refuse(const std::string& reason);
+  // It waits for the user's leave before its save dialog, which Release gives; Refuse ends it.
+  void Hold() { held_ = true; }
+  bool Held() const { return held_; }
+  void Release();
   // The engine's network process `network` has ended: a download under way that it fetched
   // fails, and the engine is never asked about it again.
   void NetworkEnded(pid_t network);
@@ -75,7 +83,10 @@ class Download {
   sigc::signal<void(const std::string&)> StatusChange;
 
  private:
+  friend class Downloads;  // which gives each download its turn at the save dialog
+  // Its place is wanted: the save dialog comes in its turn.
   void AskWhere();
+  void OpenSaveDialog();
   // The user chose where to save it, or cancelled (an empty path).
   void PlaceChosen(const std::string& path);
   void CancelInEngine();
@@ -101,6 +112,7 @@ class Download {
   std::unique_ptr<DownloadWindow> window_;  // from the moment the user chose the place
   std::function<void()> close_save_;  // closes the save dialog while it is open
   bool asking_ = false;   // the save dialog is open
+  bool held_ = false;     // waits for the user's leave
   bool ended_ = false;    // the engine is done with the download
   bool failed_ = false;
   // The engine's download died with its network process: cancelling it then ends the program.
@@ -123,6 +135,9 @@ class Downloads : public sigc::trackable {
   std::function<void()> LookAtNetwork = [] {};
   bool AnyRunning() const;
   void CancelAll();
+  // The user answered for the held downloads of `view`: they go on to their save dialogs, or
+  // are refused for `refusal`.
+  void ReleaseHeld(WebKitWebView* view, const std::optional<std::string>& refusal);
 
   // A download has started; its view may listen to it.
   sigc::signal<void(Download&)> Started;
@@ -132,11 +147,16 @@ class Downloads : public sigc::trackable {
   // Lets the download go once the engine's signal that ended it has returned.
   void Remove(Download* download);
   void Drop(Download* download);
+  // Opens the save dialog of the first download whose turn it is, unless one is open.
+  void NextSaveDialog();
 
   Prompter& prompter_;
   TemporaryList temporaries_;
   std::list<std::unique_ptr<Download>> list_;
-  bool save_dialog_open_ = false;  // one at a time: a page cannot pile them up
+  // The downloads that wait for their save dialog, first come first: one dialog at a time, so
+  // that a page cannot pile them up, and none of them is dropped for it.
+  std::deque<Download*> turns_;
+  bool save_dialog_open_ = false;
 };
 
 }  // namespace kivo

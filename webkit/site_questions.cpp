@@ -1,4 +1,4 @@
-// Which questions about a site the user is asked: its untrusted certificate, a permission, another program.
+// Which questions about a site the user is asked: its untrusted certificate, a permission, another program, more files.
 #include "webkit/site_questions.h"
 
 #include <giomm/appinfo.h>
@@ -13,9 +13,22 @@
 
 namespace kivo {
 
+namespace {
+
+constexpr const char* kPagesOwnDownload = "the page asked for it by itself";
+
+}  // namespace
+
 SiteQuestions::SiteQuestions(WebKitWebView* view, Questions& questions, SiteDecisions& decisions, LoadState& load,
-                             const UserLoad& user_load)
-    : view_(view), questions_(questions), decisions_(decisions), load_(load), user_load_(user_load) {}
+                             const UserLoad& user_load, Downloads& downloads)
+    : view_(view),
+      questions_(questions),
+      decisions_(decisions),
+      load_(load),
+      user_load_(user_load),
+      release_held_(sigc::mem_fun(downloads, &Downloads::ReleaseHeld)) {}
+
+SiteQuestions::~SiteQuestions() { release_held_(view_, kPagesOwnDownload); }
 
 // No holds while the program runs, Yes is the engine's to remember. A load the page made by
 // itself, or a question due while another is open, fails at once.
@@ -97,6 +110,33 @@ void SiteQuestions::OpenElsewhere(const std::string& uri, const std::string& sch
                         load_.Say("Could not open " + uri + ": " + error.what());
                       }
                     });
+}
+
+// One question for the whole burst: the downloads that come while it is open wait with the
+// first, and those after the answer follow it. One the user cannot be asked about, because
+// another question is open, is refused.
+void SiteQuestions::FurtherDownload(Download& download) {
+  const std::uint64_t action = questions_.Action();
+  if (downloads_asked_for_ == action) {
+    if (!downloads_allowed_) return download.Hold();
+    if (!*downloads_allowed_) download.Refuse(kPagesOwnDownload);
+    return;
+  }
+  std::string site = HostOf(load_.PageShown());
+  if (site.empty()) site = HostOf(download.Address());
+  downloads_asked_for_ = action;
+  downloads_allowed_.reset();
+  download.Hold();
+  const bool asking = questions_.AskFor(
+      action, "Let " + site + " download several files?", MessageIcon::Warning, [this, action](Answer answer) {
+        const bool yes = answer == Answer::Yes;
+        if (downloads_asked_for_ == action) downloads_allowed_ = yes;
+        release_held_(view_, yes ? std::nullopt : std::optional<std::string>(kPagesOwnDownload));
+      });
+  if (!asking) {
+    downloads_allowed_ = false;
+    release_held_(view_, kPagesOwnDownload);
+  }
 }
 
 }  // namespace kivo

@@ -46,7 +46,7 @@ WebKitView::WebKitView(WebEngine::State& engine, WebKitWebView* view, std::uniqu
       page_dialogs_(engine.prompter, [this] { return TopWindow(); }),
       user_load_(view_, widget(), load_, questions_, page_dialogs_, engine.processes, engine.settings),
       answers_(view_, load_, engine.settings.unanswered_wait, [&engine] { return engine.page_windows.AnyAsking(); }),
-      site_questions_(view_, questions_, engine.sites, load_, user_load_),
+      site_questions_(view_, questions_, engine.sites, load_, user_load_, engine.downloads),
       media_(view_, user_load_),
       keyboard_(widget()) {
   // Video calls need the camera and microphone, once the user has allowed them.
@@ -351,12 +351,12 @@ void WebKitView::AllowClose() {
 // The page's place is in its window from the start, the page itself only once it moves in.
 Gtk::Window* WebKitView::TopWindow() { return dynamic_cast<Gtk::Window*>(area_.get_toplevel()); }
 
-// A file is saved only for something the user did, one for each: a page cannot put up save
-// dialog after dialog by itself.
+// A file is saved for something the user did, one for each; the page's further ones only once
+// the user has let it: a page cannot put up save dialog after dialog by itself.
 void WebKitView::DownloadStarted(Download& download) {
   if (download.View() != view_) return;
   download.StatusChange.connect(sigc::mem_fun(load_, &LoadState::Say));
-  if (!questions_.TakeSaveAllowance()) download.Refuse("the page asked for it by itself");
+  if (!questions_.TakeSaveAllowance()) site_questions_.FurtherDownload(download);
 }
 
 }  // namespace kivo

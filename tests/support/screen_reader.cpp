@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "support/gtk_helpers.h"
@@ -97,6 +98,12 @@ testing::AssertionResult ScreenReader::Announces(const std::string& role, const 
     result << "\n  " << heard.role << " \"" << heard.name << "\" in \"" << heard.window << "\": " << heard.path;
   }
   return result;
+}
+
+int ScreenReader::Activations(const std::string& name) const {
+  return static_cast<int>(std::count_if(heard_.begin(), heard_.end(), [&](const Announcement& heard) {
+    return heard.role == "window:activate" && heard.name == name;
+  }));
 }
 
 }  // namespace kivo::test

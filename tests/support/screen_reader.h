@@ -23,10 +23,14 @@ class ScreenReader {
   // placed it, each time, in a window named `window` of the program: walking up from it, each
   // object on the way is its parent's child.
   testing::AssertionResult Announces(const std::string& role, const std::string& name, const std::string& window);
+  // How many times the desktop has activated a window named `name` so far, each of which a
+  // screen reader announces.
+  int Activations(const std::string& name) const;
 
  private:
   // What the reader announced: the object's role and name, and the window it placed the
   // object in, or "" when the object has no place in the program's tree; the path it took.
+  // A window activated is heard with the role "window:activate" and the window's name.
   struct Announcement {
     std::string role, name, window, path;
   };

@@ -9,7 +9,9 @@
 //       ROLE <tab> NAME <tab> WINDOW <tab> PATH, where the object is the page's document when
 //       the focus lands on a web view, WINDOW the name of the window reached walking up from
 //       it to the program, or empty when a step on the way is not its parent's child (a screen
-//       reader calls such an object a zombie and cannot place it), and PATH the steps taken.
+//       reader calls such an object a zombie and cannot place it), and PATH the steps taken;
+//       and for each window the desktop activates, which a screen reader names as it comes to
+//       the front: "window:activate" <tab> NAME.
 #include <atspi/atspi.h>
 #include <glib.h>
 #include <sys/wait.h>
@@ -112,8 +114,14 @@ std::string WindowOf(AtspiAccessible* object, std::string& path) {
   return "";
 }
 
-// Each object that gets the focus, as a screen reader announces it.
+// Each object that gets the focus, as a screen reader announces it, and each window that
+// comes to the front.
 void Heard(AtspiEvent* event, void* report_focus) {
+  if (report_focus && event->source && std::strcmp(event->type, "window:activate") == 0) {
+    std::printf("window:activate\t%s\n", NameOf(event->source).c_str());
+    std::fflush(stdout);
+    return;
+  }
   const bool focused = (std::strcmp(event->type, "object:state-changed:focused") == 0 && event->detail1 == 1) ||
                        std::strncmp(event->type, "focus:", 6) == 0;
   if (!event->source || !focused) return;
