@@ -433,8 +433,9 @@ bool Form1::RunFullScreenKey(const GdkEventKey& event) {
       return true;
     case FullScreenBy::Page:
       // The engine takes the page out of its full screen on the Escape it is given, the page
-      // having the keyboard, and as the window leaves full screen (WebKitGTK 2.50).
-      if (*key == FullScreenKey::Leave) return false;
+      // having the keyboard, and as the window leaves full screen (WebKitGTK 2.50); a page
+      // that does not answer cannot, and the window leaves for it.
+      if (*key == FullScreenKey::Leave && WebBrowser1->PageAnswers()) return false;
       unfullscreen();
       return true;
     case FullScreenBy::User:

@@ -85,23 +85,22 @@ void ClearFavouriteLeftovers(const std::string& folder, std::chrono::system_cloc
     } catch (const Glib::FileError&) {
       continue;
     }
-    switch (LeftoverOf(name, bytes)) {
-      case Leftover::None: break;
-      case Leftover::Cut: g_remove(path.c_str()); break;
-      case Leftover::Whole: {
-        // The user saved it: it becomes the favourite where none has its name. The one that has
-        // it stays, and the save goes where the user can still get it back.
-        const std::string favourite = Glib::build_filename(folder, FavouriteOfLeftover(name));
-        if (Glib::file_test(CaselessPath(favourite), Glib::FILE_TEST_EXISTS) ||
-            MoveWithoutReplacing(path, favourite) != 0) {
-          try {
-            Gio::File::create_for_path(path)->trash();
-          } catch (const Glib::Error&) {
-            // No Trash here: it stays where it is, lost to no one.
-          }
-        }
-        break;
+    const Leftover leftover = LeftoverOf(name, bytes);
+    if (leftover == Leftover::None) continue;
+    // A whole save becomes the favourite where none has its name. Anything else that looks
+    // like a leftover goes where the user can still get it back: the name alone cannot prove
+    // that no one made the file.
+    if (leftover == Leftover::Whole) {
+      const std::string favourite = Glib::build_filename(folder, FavouriteOfLeftover(name));
+      if (!Glib::file_test(CaselessPath(favourite), Glib::FILE_TEST_EXISTS) &&
+          MoveWithoutReplacing(path, favourite) == 0) {
+        continue;
       }
+    }
+    try {
+      Gio::File::create_for_path(path)->trash();
+    } catch (const Glib::Error&) {
+      // No Trash here: it stays where it is, lost to no one.
     }
   }
 }

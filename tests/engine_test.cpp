@@ -196,17 +196,26 @@ TEST_F(EngineTest, InFullScreenOnlyThePageShowsAndEscapeBringsTheWindowBack) {
 }
 
 // One click, and a page could show an address box and toolbar of its own over the whole
-// screen: the window names the site over it and says how to leave.
+// screen: the window names the site over it and says how to leave. A page that hangs once it
+// has the screen cannot take the engine's way out: the window leaves for it.
 TEST_F(EngineTest, APageTakingTheScreenIsNamedOverItUntilEscapeLeaves) {
   Form1& w = OpenHome();
-  ASSERT_TRUE(AtFullScreenPage(w));
-  test::XPointerTo(w.WebBrowser1->widget(), 60, 60);
-  test::XClick();
-  ASSERT_TRUE(PageAloneSaying(w, server.Typed("") + " is now full screen. Press Escape to leave."));
-  test::XKey(GDK_KEY_Escape);
-  EXPECT_TRUE(BackWithItsControls(w));
-  // The page hears it has left.
-  EXPECT_TRUE(RunUntil([&] { return Evaluate(w, "String(document.fullscreenElement)") == "null"; }, kLoadTimeout));
+  for (const bool hangs : {false, true}) {
+    SCOPED_TRACE(hangs ? "a page that hangs" : "a page that answers");
+    ASSERT_TRUE(AtFullScreenPage(w));
+    test::XPointerTo(w.WebBrowser1->widget(), 60, 60);
+    test::XClick();
+    ASSERT_TRUE(PageAloneSaying(w, server.Typed("") + " is now full screen. Press Escape to leave."));
+    if (hangs) {
+      ASSERT_TRUE(HangPage(w));
+    }
+    test::XKey(GDK_KEY_Escape);
+    EXPECT_TRUE(BackWithItsControls(w));
+    // The page hears it has left.
+    if (!hangs) {
+      EXPECT_TRUE(RunUntil([&] { return Evaluate(w, "String(document.fullscreenElement)") == "null"; }, kLoadTimeout));
+    }
+  }
 }
 
 // F11 is the user's own full screen of the page, from wherever the keyboard is; F11 again or

@@ -252,7 +252,7 @@ TEST(LeftoverOf, TheWritersOwnTemporaryNames) {
   }
 }
 
-TEST(ClearFavouriteLeftovers, CutSavesGoWholeOnesAreKeptAndNothingElseIsTouched) {
+TEST(ClearFavouriteLeftovers, LeftoversGoToTheTrashWholeOnesAreKeptAndNothingElseIsTouched) {
   TempFolder folder;
   const std::string whole = FavouriteText("http://saved.example/");
   const struct {
@@ -280,9 +280,13 @@ TEST(ClearFavouriteLeftovers, CutSavesGoWholeOnesAreKeptAndNothingElseIsTouched)
             (std::vector<std::string>{"Kept.url", "Notes.url.backup", "Other.txt", "Saved.url", "Young.url.Mn4bV5"}));
   EXPECT_EQ(folder.Read("Saved.url"), whole);
   EXPECT_EQ(folder.Read("Kept.url"), FavouriteText("http://kept.example/"));
-  // The save that could not take its name is in the Trash, not lost.
-  EXPECT_EQ(Glib::file_get_contents(Glib::build_filename(Glib::get_user_data_dir(), "Trash", "files", "Kept.url.Zx1cV2")),
-            whole);
+  // The save that could not take its name, and the one cut short, are in the Trash, not lost:
+  // a name alone cannot prove that nobody made the file.
+  const auto trashed = [](const char* file) {
+    return Glib::file_get_contents(Glib::build_filename(Glib::get_user_data_dir(), "Trash", "files", file));
+  };
+  EXPECT_EQ(trashed("Kept.url.Zx1cV2"), whole);
+  EXPECT_EQ(trashed("Cut.url.Ab3xY9"), "[Kivo Brow");
   EXPECT_EQ(folder.Read("Notes.url.backup"), "the user's own");
 }
 

@@ -255,7 +255,9 @@ TEST_F(HostilePageTest, APageCannotPutUpSaveDialogAfterSaveDialog) {
   Go(w, server.Url("/saves"));
   ASSERT_TRUE(Says(w, "Did not save file.zip: the page asked for it by itself"));
   EXPECT_NE(std::find(statuses.begin(), statuses.end(), "Did not save file.zip"), statuses.end());
-  test::RunFor(1000);
+  // The page goes on asking every 300 ms: three more of its downloads have come and gone.
+  const int served = server.Requests("GET", "/file.zip");
+  ASSERT_TRUE(RunUntil([&] { return server.Requests("GET", "/file.zip") >= served + 3; }, kLoadTimeout));
   EXPECT_EQ(std::count_if(prompter.asked.begin(), prompter.asked.end(), [](const auto& box) { return box.kind == "save"; }),
             1);
   EXPECT_EQ(std::count_if(prompter.asked.begin(), prompter.asked.end(),

@@ -285,15 +285,7 @@ TEST_F(TypingTest, F5InAPageThatHangsBringsItBack) {
   Go(w, server.Url("/hangs"));
   ASSERT_TRUE(Loaded(w, server.Url("/hangs")));
   ASSERT_TRUE(FocusPage(w));
-  ASSERT_TRUE(RunScript(w, "setTimeout(() => { for (;;) {} }, 0)"));
-  // The engine finds the page's process unresponsive only once it waits on it for a key; a key
-  // that comes before the script's loop has begun is answered, so keys come until one waits.
-  ASSERT_TRUE(RunUntil(
-      [&] {
-        XKey(GDK_KEY_a);
-        return RunUntil([&] { return !webkit_web_view_get_is_web_process_responsive(EngineView(w)); });
-      },
-      test::kLoadTimeout));
+  ASSERT_TRUE(HangPage(w));
   const int asked = server.Requests("GET", "/hangs");
   XKey(GDK_KEY_F5);
   EXPECT_TRUE(RunUntil([&] { return server.Requests("GET", "/hangs") > asked; }, test::kLoadTimeout));

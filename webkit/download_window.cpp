@@ -197,6 +197,9 @@ void DownloadWindow::Ended(const std::string& title, const std::string& words) {
 // the owner has the keyboard again, or after a moment should the desktop give it elsewhere.
 void DownloadWindow::Appear() {
   Gtk::Window* owner = get_transient_for();
+  // Called again while it waits (the download ended meanwhile), it waits once.
+  owner_active_.disconnect();
+  owner_late_.disconnect();
   if (owner && !owner->is_active() && SaveDialogActive()) {
     const auto appear = [this] {
       owner_active_.disconnect();

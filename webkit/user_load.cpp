@@ -36,7 +36,8 @@ UserLoad::UserLoad(WebKitWebView* view, Gtk::Widget& page, LoadState& load, Ques
       processes_(processes),
       focus_(page),
       // The network process holds every connection of the engine's: bytes on any of them
-      // count, another window's load's too, as the kernel knows connections and not pages.
+      // count, another window's load's or a download's too, as the kernel knows connections and
+      // not pages: a silent server is then said to answer slowly, and Stop still ends its load.
       silence_(settings.server_silence_notice, settings.server_silence_limit,
                [&processes](std::chrono::milliseconds within) {
                  const auto since = SinceLastReceived(processes.NetworkProcesses());

@@ -14,6 +14,7 @@
 #include "support/gtk_helpers.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_folder.h"
+#include "support/x_keys.h"
 
 namespace kivo::test {
 
@@ -62,6 +63,22 @@ class EngineFixture : public testing::Test {
   }
 
   static WebKitWebView* EngineView(Form1& w) { return WEBKIT_WEB_VIEW(w.WebBrowser1->widget().gobj()); }
+
+  // Sets the page's script running for ever, and waits until the engine finds that its process
+  // does not answer. The engine finds so only once it waits on the process for a key; a key
+  // that comes before the script's loop has begun is answered, so keys come until one waits.
+  static testing::AssertionResult HangPage(Form1& w) {
+    if (!RunScript(w, "setTimeout(() => { for (;;) {} }, 0)")) return testing::AssertionFailure() << "no script ran";
+    if (RunUntil(
+            [&] {
+              XKey(GDK_KEY_a);
+              return RunUntil([&] { return !webkit_web_view_get_is_web_process_responsive(EngineView(w)); });
+            },
+            kLoadTimeout)) {
+      return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << "the page's process still answers";
+  }
 
   // Runs a script in the page and waits until it has run.
   static testing::AssertionResult RunScript(Form1& w, const std::string& script) {
