@@ -166,8 +166,13 @@ WebKitView::~WebKitView() {
   signals_.Clear();
 }
 
+// Taken out through GTK itself: gtkmm's remove takes the engine's widget, which it did not
+// make, for one it manages and keeps a reference to it. The engine (WebKitGTK 2.50) keeps the
+// page's sandbox and the filter between the page and the desktop's message buses (bwrap and
+// xdg-dbus-proxy) until its view is finalized, so each window would leave them running.
 void WebKitView::LeaveWindow() {
-  if (widget().get_parent() == &area_) area_.remove();
+  GtkWidget* page = GTK_WIDGET(view_);
+  if (gtk_widget_get_parent(page) == GTK_WIDGET(area_.gobj())) gtk_container_remove(GTK_CONTAINER(area_.gobj()), page);
 }
 
 // What the page did before the user acted counts no more.
