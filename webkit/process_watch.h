@@ -26,7 +26,10 @@ class ProcessWatch {
     std::chrono::milliseconds interval;
   };
   ProcessWatch(Limits limits, std::function<void(pid_t)> network_ended);
-  ~ProcessWatch() { timer_.disconnect(); }
+  ~ProcessWatch() {
+    timer_.disconnect();
+    soon_.disconnect();
+  }
   ProcessWatch(const ProcessWatch&) = delete;
   ProcessWatch& operator=(const ProcessWatch&) = delete;
 
@@ -34,6 +37,9 @@ class ProcessWatch {
   pid_t NetworkProcess();
   // Looks at once, rather than at the next interval.
   void LookNow() { Look(); }
+  // Looks once the main loop has nothing more urgent to do: a look reads the kernel's record of
+  // every helper process, which would hold up what the main loop has under way.
+  void LookSoon();
   // Whether a network process of this engine has ended since `time`.
   bool NetworkEndedSince(std::chrono::steady_clock::time_point time) const { return network_ended_at_ > time; }
   // Whether a page's process was ended for its memory in the last few seconds. Each such
@@ -52,6 +58,7 @@ class ProcessWatch {
   std::deque<std::chrono::steady_clock::time_point> page_ends_;  // pages ended for memory
   std::chrono::steady_clock::time_point network_ended_at_{};
   sigc::connection timer_;
+  sigc::connection soon_;  // a look due once the main loop is idle
 };
 
 }  // namespace kivo

@@ -281,8 +281,10 @@ void WebKitView::Navigate(const std::string& address) {
   UserGoesElsewhere();
   const auto replay = [this](WebKitLoadEvent news) { user_load_.Changed(news); };
   if (warm_ && warm_->Serves(*uri, replay, [this, shown = *uri] { load_.ShownAlready(shown); })) return;
-  answers_.Expect(AnswerWatch::Unanswered::EndsPageLeft);
   user_load_.Start([this, uri = *uri] { webkit_web_view_load_uri(view_, uri.c_str()); }, *uri, true);
+  // Asked after the load, so that the page's process starts the load before it answers: the
+  // answer is wanted only should the page being left hold the load up.
+  answers_.Expect(AnswerWatch::Unanswered::EndsPageLeft);
 }
 
 void WebKitView::GoBack() {
