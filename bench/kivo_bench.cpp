@@ -145,9 +145,30 @@ double Median(std::vector<double> values) {
 double Ms(std::int64_t us) { return static_cast<double>(us) / 1000.0; }
 double MiB(long kib) { return static_cast<double>(kib) / 1024.0; }
 
-void Row(const char* figure, double ours, double bare, const char* unit, const char* target) {
-  std::printf("%-44s %10.1f %10.1f %-4s %8s  %s\n", figure, ours,
-              bare, unit, bare > 0 ? (std::to_string(ours / bare).substr(0, 5) + "x").c_str() : "-", target);
+// A figure's target: the figure itself, or where `unit` is "x" its ratio to the bare figure
+// beside it, at most `limit` (below it where `below`); `of` says what that bare figure is
+// where its row does not. A row without a limit has no target.
+struct Target {
+  const char* limit = nullptr;
+  const char* unit = "";
+  const char* of = "";
+  bool below = false;
+};
+
+// Figures are no tests: a missed target is said in its row, and the benchmark goes on.
+void Row(const char* figure, double ours, double bare, const char* unit, const Target& target = {}) {
+  std::string goal, missed;
+  if (target.limit) {
+    const std::string limit = std::string(target.limit) + target.unit;
+    goal = (target.below ? "< " : "<= ") + limit + (*target.of ? std::string(" ") + target.of : "");
+    const bool ratio = std::strcmp(target.unit, "x") == 0;
+    const double value = ratio ? ours / bare : ours, most = std::stod(target.limit);
+    if ((ratio && bare <= 0) || ours < 0 || (target.below ? value >= most : value > most)) {
+      missed = "  MISSED target " + limit;
+    }
+  }
+  std::printf("%-44s %10.1f %10.1f %-4s %8s  %s%s\n", figure, ours, bare, unit,
+              bare > 0 ? (std::to_string(ours / bare).substr(0, 5) + "x").c_str() : "-", goal.c_str(), missed.c_str());
 }
 
 // The process tree's memory at one "ready" of each run, in MiB.
@@ -295,14 +316,14 @@ void ScreenFigures(int runs) {
   }
   if (missed) std::fprintf(stderr, "%d screen figures never showed the page.\n", missed);
   const double bare = Median(ms["bare"]);
-  Row("window mapped to homepage on screen", Median(ms["map"]), bare, "ms", "<= 0.15x bare start-to-screen");
+  Row("window mapped to homepage on screen", Median(ms["map"]), bare, "ms", {"0.15", "x", "bare start-to-screen"});
   Row("New clicked (rest 250 ms) to homepage on screen", Median(ms["new-by-mouse"]), bare, "ms",
-      "<= 0.30x bare start-to-screen");
-  Row("File>New to homepage on screen", Median(ms["new-by-menu"]), bare, "ms", "<= 0.50x bare start-to-screen");
+      {"0.30", "x", "bare start-to-screen"});
+  Row("File>New to homepage on screen", Median(ms["new-by-menu"]), bare, "ms", {"0.50", "x", "bare start-to-screen"});
   Row("Tab to New, Enter, to homepage on screen", Median(ms["new-by-key"]), bare, "ms",
-      "<= 0.50x bare start-to-screen");
+      {"0.50", "x", "bare start-to-screen"});
   Row("Ctrl+N (Ctrl 100 ms first) to homepage on screen", Median(ms["new-by-shortcut"]), bare, "ms",
-      "<= 0.50x bare start-to-screen");
+      {"0.50", "x", "bare start-to-screen"});
 }
 
 int RunAll() {
@@ -325,10 +346,10 @@ int RunAll() {
     pss.push_back(MiB(app.pss_kib.at("")));
     bare_pss.push_back(MiB(bare.pss_kib.at("")));
   }
-  Row("start to window mapped (splash 1.5 s)", Median(start_to_map), Median(bare_start_to_map), "ms", "");
+  Row("start to window mapped (splash 1.5 s)", Median(start_to_map), Median(bare_start_to_map), "ms");
   Row("window mapped to homepage loaded", Median(map_to_load), Median(bare_start_to_load), "ms",
-      "<= 0.15x bare start-to-load");
-  Row("memory after the homepage (PSS, tree)", Median(pss), Median(bare_pss), "MiB", "");
+      {"0.15", "x", "bare start-to-load"});
+  Row("memory after the homepage (PSS, tree)", Median(pss), Median(bare_pss), "MiB");
 
   const ChildRun app_nav = Spawn({"app", "navigate"});
   const ChildRun bare_nav = Spawn({"bare", "navigate"});
@@ -338,7 +359,7 @@ int RunAll() {
     if (ms.size() > 4) ms.erase(ms.begin(), ms.begin() + 4);  // the first loads warm the cache
     return Median(ms);
   };
-  Row("Enter to loopback page loaded (median)", navigations(app_nav), navigations(bare_nav), "ms", "<= 1.05x");
+  Row("Enter to loopback page loaded (median)", navigations(app_nav), navigations(bare_nav), "ms", {"1.05", "x"});
 
   std::vector<ChildRun> app_windows, bare_windows;
   for (int i = 0; i < kRuns; ++i) {
@@ -350,24 +371,24 @@ int RunAll() {
     for (std::int64_t us : run.All("new")) news.push_back(Ms(us));
   }
   Row("New pressed to its homepage loaded (median)", Median(news), Median(bare_start_to_load), "ms",
-      "<= 0.15x bare start-to-load");
+      {"0.15", "x", "bare start-to-load"});
   Row("memory, one window (PSS, tree)", Median(PssAt(app_windows, "1")), Median(PssAt(bare_windows, "1")), "MiB",
-      "<= 1.0x");
+      {"1.0", "x"});
   Row("memory, New pointed at, 6.5 s on, vs 1 window", Median(PssAt(app_windows, "idle")),
-      Median(PssAt(app_windows, "1")), "MiB", "<= 1.0x");
-  Row("memory, five windows (PSS, tree)", Median(PssAt(app_windows, "5")), Median(PssAt(bare_windows, "5")), "MiB",
-      "");
+      Median(PssAt(app_windows, "1")), "MiB", {"1.0", "x"});
+  Row("memory, five windows (PSS, tree)", Median(PssAt(app_windows, "5")), Median(PssAt(bare_windows, "5")), "MiB");
   Row("memory each further window adds", Median(PerFurtherWindow(app_windows)), Median(PerFurtherWindow(bare_windows)),
-      "MiB", "<= 1.0x");
+      "MiB", {"1.0", "x"});
 
   const ChildRun churn = Spawn({"app", "churn"});
   Row("memory after 100 New + Quit, vs before", MiB(churn.pss_kib.at("after")), MiB(churn.pss_kib.at("before")), "MiB",
-      "<= 1.10x");
+      {"1.10", "x"});
 
   const AccessibilityBus bus;
   const ChildRun favourites = Spawn({"favourites"}, bus.environment());
-  Row("Favorites to 10,000 on screen, a11y bus on", Ms(favourites.Value("favourites-load")), 0, "ms", "<= 100 ms");
-  Row("reading one favourite", static_cast<double>(favourites.Value("favourite-read")), 0, "us", "< 1000 us");
+  Row("Favorites to 10,000 on screen, a11y bus on", Ms(favourites.Value("favourites-load")), 0, "ms", {"100", " ms"});
+  Row("reading one favourite", static_cast<double>(favourites.Value("favourite-read")), 0, "us",
+      {.limit = "1000", .unit = " us", .below = true});
 
   ScreenFigures(kRuns);
   return 0;

@@ -113,6 +113,16 @@ std::vector<pid_t> ProcessWatch::NetworkProcesses() const {
   return found;
 }
 
+void ProcessWatch::LookSoon() {
+  if (soon_.connected()) return;
+  soon_ = Glib::signal_idle().connect(
+      [this] {
+        Look();
+        return false;
+      },
+      Glib::PRIORITY_LOW);
+}
+
 bool ProcessWatch::TakePageEndedForMemory() {
   const auto now = std::chrono::steady_clock::now();
   while (!page_ends_.empty() && now - page_ends_.front() > kPageEndTold) page_ends_.pop_front();

@@ -28,7 +28,10 @@ class ProcessWatch {
     std::chrono::milliseconds interval;
   };
   ProcessWatch(Limits limits, std::function<void(pid_t)> network_ended);
-  ~ProcessWatch() { timer_.disconnect(); }
+  ~ProcessWatch() {
+    timer_.disconnect();
+    soon_.disconnect();
+  }
   ProcessWatch(const ProcessWatch&) = delete;
   ProcessWatch& operator=(const ProcessWatch&) = delete;
 
@@ -38,6 +41,9 @@ class ProcessWatch {
   std::vector<pid_t> NetworkProcesses() const;
   // Looks at once, rather than at the next interval.
   void LookNow() { Look(); }
+  // Looks once the main loop has nothing more urgent to do: a look reads the kernel's record of
+  // every helper process, which would hold up what the main loop has under way.
+  void LookSoon();
   // Whether a network process of this engine has ended since `time`.
   bool NetworkEndedSince(std::chrono::steady_clock::time_point time) const { return network_ended_at_ > time; }
   // Whether a network process of this engine was ended for its memory since `time`.
@@ -64,6 +70,7 @@ class ProcessWatch {
   std::deque<std::chrono::steady_clock::time_point> page_ends_;  // pages ended for memory
   std::chrono::steady_clock::time_point network_ended_at_{}, network_ended_for_memory_at_{};
   sigc::connection timer_;
+  sigc::connection soon_;  // a look due once the main loop is idle
 };
 
 }  // namespace kivo

@@ -120,7 +120,7 @@ void UserLoad::Changed(WebKitLoadEvent event) {
 void UserLoad::Started() {
   ++turn_;
   started_at_ = std::chrono::steady_clock::now();
-  processes_.LookNow();  // the network process this load goes through is known
+  processes_.LookSoon();  // the network process this load goes through is known, once it is under way
   instead_ = nullptr;
   load_.Started(TextOf(webkit_web_view_get_uri(view_)));
   if (action_ != 0) return;

@@ -168,8 +168,13 @@ WebKitView::~WebKitView() {
   signals_.Clear();
 }
 
+// Taken out through GTK itself: gtkmm's remove takes the engine's widget, which it did not
+// make, for one it manages and keeps a reference to it. The engine (WebKitGTK 2.50) keeps the
+// page's sandbox and the filter between the page and the desktop's message buses (bwrap and
+// xdg-dbus-proxy) until its view is finalized, so each window would leave them running.
 void WebKitView::LeaveWindow() {
-  if (widget().get_parent() == &area_) area_.remove();
+  GtkWidget* page = GTK_WIDGET(view_);
+  if (gtk_widget_get_parent(page) == GTK_WIDGET(area_.gobj())) gtk_container_remove(GTK_CONTAINER(area_.gobj()), page);
 }
 
 // What the page did before the user acted counts no more.
@@ -278,8 +283,10 @@ void WebKitView::Navigate(const std::string& address) {
   UserGoesElsewhere();
   const auto replay = [this](WebKitLoadEvent news) { user_load_.Changed(news); };
   if (warm_ && warm_->Serves(*uri, replay, [this, shown = *uri] { load_.ShownAlready(shown); })) return;
-  answers_.Expect(AnswerWatch::Unanswered::EndsPageLeft);
   user_load_.Start([this, uri = *uri] { webkit_web_view_load_uri(view_, uri.c_str()); }, *uri, true);
+  // Asked after the load, so that the page's process starts the load before it answers: the
+  // answer is wanted only should the page being left hold the load up.
+  answers_.Expect(AnswerWatch::Unanswered::EndsPageLeft);
 }
 
 void WebKitView::GoBack() {

@@ -31,9 +31,18 @@ namespace kivo {
 class OwnedEngineView {
  protected:
   explicit OwnedEngineView(WebKitWebView* view) : view_(view) {}
+  // WebKitGTK 2.50 still runs work it queued for the view (for a page leaving full screen as
+  // its window closed) from the main loop after the view is destroyed, and crashes on a view
+  // already finalized: the view is let go once the main loop has run what was due.
   ~OwnedEngineView() {
     gtk_widget_destroy(GTK_WIDGET(view_));
-    g_object_unref(view_);
+    g_idle_add_full(
+        G_PRIORITY_LOW,
+        [](gpointer view) {
+          g_object_unref(view);
+          return G_SOURCE_REMOVE;
+        },
+        view_, nullptr);
   }
   OwnedEngineView(const OwnedEngineView&) = delete;
   OwnedEngineView& operator=(const OwnedEngineView&) = delete;
