@@ -38,7 +38,20 @@ Page Binary(std::string body) {
   return page;
 }
 
-class WebWorkTest : public test::EngineFixture {
+class PageWorkTest : public test::EngineFixture {
+ protected:
+  // Waits until the page shown has loaded all of itself. The engine tells of the load's end
+  // before it answers a script run after it, so a word that load's end would bring has come.
+  static testing::AssertionResult PageComplete(Form1& w) {
+    if (RunUntil([&] { return Evaluate(w, "document.readyState") == std::optional<std::string>("complete"); },
+                 kLoadTimeout)) {
+      return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << "the page is still loading";
+  }
+};
+
+class WebWorkTest : public PageWorkTest {
  protected:
   std::set<std::string> FolderNames() const {
     std::set<std::string> names;
@@ -118,7 +131,10 @@ TEST_F(WebWorkTest, ACancelledDownloadLeavesTheFolderAsItWas) {
   prompter.save_paths = {""};
   FollowLinkTo(w, "/test.zip");
   ASSERT_TRUE(Says(w, "Did not save test.zip"));
-  test::RunFor(300);
+  // The next download, saved elsewhere, ends only after what the first left had its turn.
+  prompter.save_paths = {folder / "second.zip"};
+  FollowLinkTo(w, "/test.zip");
+  ASSERT_TRUE(RunUntil([&] { return w.Text1.get_text().rfind("Saved ", 0) == 0; }, kLoadTimeout)) << w.Text1.get_text();
   EXPECT_EQ(downloads.Read("test.zip"), "old bytes");
   EXPECT_EQ(FolderNames(), (std::set<std::string>{"test.zip"}));
   EXPECT_TRUE(ProgressAtStart(w));
@@ -162,7 +178,7 @@ TEST_F(WebWorkTest, AFailedLoadSaysWhyAndShowsTheErrorPage) {
     ASSERT_TRUE(Shows(w, row.address, status));
     EXPECT_TRUE(RunUntil([&] { return Title(w) == "Cannot open the page"; })) << Title(w);
     EXPECT_TRUE(ProgressAtStart(w));
-    test::RunFor(300);
+    ASSERT_TRUE(PageComplete(w));
     EXPECT_EQ(w.Text1.get_text(), status);  // no "Done" follows
   }
 
@@ -192,7 +208,7 @@ TEST_F(WebWorkTest, AnAddressOnAPortTheEngineKeepsClosedFails) {
   Go(w, address);
   ASSERT_TRUE(Shows(w, address, "Cannot open " + address + ": the address uses a port that browsers keep closed for safety"));
   EXPECT_TRUE(RunUntil([&] { return Title(w) == "Cannot open the page"; })) << Title(w);
-  test::RunFor(300);
+  ASSERT_TRUE(PageComplete(w));
   EXPECT_NE(w.Text1.get_text(), "Done");
 
   // Back to it from the next page, the address fails again, as it says.
@@ -247,7 +263,8 @@ TEST_F(WebWorkTest, StopEndsTheLoad) {
   w.Command3.clicked();
   ASSERT_TRUE(Says(w, "Stopped"));
   EXPECT_TRUE(RunUntil([&] { return ProgressAtStart(w) && !webkit_web_view_is_loading(EngineView(w)); }));
-  test::RunFor(300);
+  // A script's answer from the page comes after every word the engine had for the stopped load.
+  ASSERT_TRUE(RunScript(w, "1"));
   EXPECT_EQ(w.Text1.get_text(), "Stopped");
   EXPECT_TRUE(ProgressAtStart(w));
 }
@@ -294,7 +311,11 @@ TEST_F(WebWorkTest, AUserLoadCancelledBehindTheUsersBackIsTriedAgainThenSaidToHa
   const std::string failed = "Cannot open " + server.Url("/slow") + ": the load was cancelled";
   EXPECT_TRUE(Shows(w, server.Url("/slow"), failed));
   EXPECT_EQ(server.Requests("GET", "/slow"), 3);
-  test::RunFor(300);
+  // A further try would start from an idle moment after the engine's report of the load's
+  // end, which comes before the page answers a script sent after it.
+  ASSERT_TRUE(RunScript(w, "1"));
+  test::RunPastIdle();
+  EXPECT_FALSE(webkit_web_view_is_loading(EngineView(w)));
   EXPECT_EQ(w.Text1.get_text(), failed);
 }
 
@@ -308,9 +329,14 @@ TEST_F(WebWorkTest, APagesOwnLoadItStopsIsNotTakenForTheUsers) {
   ASSERT_TRUE(Loaded(w, server.Url("/links#part")));
   w.Command1.clicked();
   ASSERT_TRUE(Loaded(w, server.Url("/links")));
-  ASSERT_TRUE(RunScript(w, "location = '/slow'; setTimeout(() => window.stop(), 300)"));
+  ASSERT_TRUE(RunScript(w, "location = '/slow'; setTimeout(() => { window.stop(); document.title = 'stopped'; }, 300)"));
   ASSERT_TRUE(RunUntil([&] { return server.Requests("GET", "/slow") == 1; }, kLoadTimeout));
-  test::RunFor(1500);
+  // The page says when it has stopped its load; a try again would go out from an idle moment
+  // after the engine's report, and the page answers a script only after that report.
+  ASSERT_TRUE(RunUntil([&] { return Title(w) == "stopped"; }, kLoadTimeout)) << Title(w);
+  ASSERT_TRUE(RunScript(w, "1"));
+  test::RunPastIdle();
+  EXPECT_FALSE(webkit_web_view_is_loading(EngineView(w)));
   EXPECT_EQ(w.AddressText(), server.Url("/links"));
   EXPECT_EQ(server.Requests("GET", "/slow"), 1);
   EXPECT_EQ(w.Text1.get_text().find("Cannot open"), std::string::npos) << w.Text1.get_text();
@@ -327,8 +353,14 @@ TEST_F(WebWorkTest, RefreshAsksBeforeSendingAFormAgain) {
 
   prompter.answers = {Answer::No};
   w.Command6.clicked();
-  test::RunFor(500);
+  ASSERT_TRUE(RunUntil([&] { return !prompter.asked.empty(); }, kLoadTimeout));
+  // The answer comes from an idle moment, and a request the page makes after it reaches the
+  // server after any the answer sent.
+  test::RunPastIdle();
+  ASSERT_TRUE(RunScript(w, "fetch('/links'); 1"));
+  ASSERT_TRUE(RunUntil([&] { return server.Requests("GET", "/links") == 1; }, kLoadTimeout));
   EXPECT_EQ(server.Requests("POST", "/result"), 1);
+  EXPECT_EQ(w.AddressText(), server.Url("/result"));
   ASSERT_EQ(prompter.asked.size(), 1u);
   EXPECT_EQ(prompter.asked[0].text, "This page was sent with form data. Send it again?");
   EXPECT_EQ(prompter.asked[0].buttons, MessageButtons::YesNo);
@@ -441,20 +473,33 @@ TEST_F(WebWorkTest, ThePagesOwnKeysFindAndZoom) {
   // A key that a text field in the page takes stays the page's.
   ASSERT_TRUE(RunScript(w, "document.getElementById('field').focus()"));
   const std::size_t asked = prompter.asked.size();
-  ASSERT_TRUE(RunScript(w, "document.addEventListener('keydown', e => { if (e.key == 'F5') e.preventDefault(); })"));
+  ASSERT_TRUE(RunScript(
+      w, "document.addEventListener('keydown', e => { if (e.key == 'F5') { e.preventDefault(); document.title = 'kept'; } })"));
   std::vector<std::string> statuses;
   w.WebBrowser1->StatusTextChange.connect([&](const std::string& text) { statuses.push_back(text); });
   test::PressKey(w, GDK_KEY_F5);
-  test::RunFor(500);
+  // The page had the key; the engine tells whether the page took it before it answers a script
+  // sent after, and a load of the page the key started would reach the server before the
+  // page's own request sent after it.
+  ASSERT_TRUE(RunUntil([&] { return Title(w) == "kept"; }, kLoadTimeout)) << Title(w);
+  ASSERT_TRUE(RunScript(w, "fetch('/links'); 1"));
+  ASSERT_TRUE(RunUntil([&] { return server.Requests("GET", "/links") == 1; }, kLoadTimeout));
   EXPECT_TRUE(statuses.empty()) << statuses.front();
+  EXPECT_EQ(server.Requests("GET", "/words"), 1);
   EXPECT_EQ(prompter.asked.size(), asked);
 }
 
-class CertificateTest : public test::EngineFixture {
+class CertificateTest : public PageWorkTest {
  protected:
   static std::string Question() {
     return "The certificate of 127.0.0.1 cannot be trusted: it is not signed by an authority this computer trusts "
            "(it may be self-signed). Someone may be pretending to be this site. Open it anyway?";
+  }
+  // What the status line says of a page of `secure` not opened for its certificate.
+  std::string Refused(const std::string& path) const {
+    return "Cannot open " + secure.Url(path) +
+           ": the certificate of 127.0.0.1 cannot be trusted: it is not signed by an authority this computer trusts (it "
+           "may be self-signed)";
   }
   test::LoopbackServer secure{{{"/", "<html><body>secure</body></html>"}, {"/other", "<html><body>other</body></html>"}},
                               test::LoopbackServer::Kind::SelfSigned};
@@ -464,17 +509,14 @@ TEST_F(CertificateTest, NoShowsTheErrorPageAndIsNotAskedAgain) {
   Form1& w = OpenHome();
   prompter.answers = {Answer::No};
   Go(w, secure.Url("/"));
-  const std::string reason =
-      "the certificate of 127.0.0.1 cannot be trusted: it is not signed by an authority this computer trusts (it may be "
-      "self-signed)";
-  ASSERT_TRUE(Shows(w, secure.Url("/"), "Cannot open " + secure.Url("/") + ": " + reason));
+  ASSERT_TRUE(Shows(w, secure.Url("/"), Refused("/")));
   ASSERT_EQ(prompter.asked.size(), 1u);
   EXPECT_EQ(prompter.asked[0].text, Question());
   EXPECT_EQ(prompter.asked[0].default_answer, Answer::No);
   EXPECT_TRUE(RunUntil([&] { return Title(w) == "Cannot open the page"; })) << Title(w);
 
   Go(w, secure.Url("/other"));
-  ASSERT_TRUE(Shows(w, secure.Url("/other"), "Cannot open " + secure.Url("/other") + ": " + reason));
+  ASSERT_TRUE(Shows(w, secure.Url("/other"), Refused("/other")));
   EXPECT_EQ(prompter.asked.size(), 1u);
   EXPECT_EQ(secure.Requests("GET", "/other"), 0);
 }
@@ -516,8 +558,10 @@ TEST_F(CertificateTest, AHostIsAnsweredOnlyWhenTheUserAnswered) {
     EXPECT_EQ(prompter.asked.size(), 1u);
   };
   Go(w, secure.Url("/"));
-  ASSERT_TRUE(RunUntil([&] { return prompter.asked.size() == 1 && Title(w) == "Cannot open the page"; }, kLoadTimeout));
-  test::RunFor(300);
+  // The error page of the site answered No, not the one of the load that ended while asked.
+  ASSERT_TRUE(Shows(w, secure.Url("/"), Refused("/")));
+  ASSERT_TRUE(RunUntil([&] { return Title(w) == "Cannot open the page"; }, kLoadTimeout)) << Title(w);
+  ASSERT_TRUE(PageComplete(w));
   ASSERT_EQ(prompter.asked.size(), 1u);
 
   Go(w, other);

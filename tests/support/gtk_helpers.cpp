@@ -35,6 +35,17 @@ void RunPast(std::chrono::milliseconds wait) {
   timer.disconnect();
 }
 
+void RunPastIdle() {
+  bool past = false;
+  // GLib runs the idle callbacks of one priority in the order they were added.
+  sigc::connection idle = Glib::signal_idle().connect([&] {
+    past = true;
+    return false;
+  });
+  RunUntil([&] { return past; }, 60000);
+  idle.disconnect();
+}
+
 void PressKey(Gtk::Window& window, unsigned keyval, Gdk::ModifierType modifiers) {
   GdkDisplay* display = gdk_display_get_default();
   GdkKeymapKey* keys = nullptr;

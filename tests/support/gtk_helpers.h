@@ -19,6 +19,9 @@ void RunFor(int ms);
 // Runs the event loop until a timeout of `wait` started now has run: by then every timeout of
 // the program's as long or shorter, started before, has run too, however busy the machine.
 void RunPast(std::chrono::milliseconds wait);
+// Runs the event loop until an idle callback added now has run: by then every idle callback of
+// the same or a higher priority added before it has run too, however busy the loop was.
+void RunPastIdle();
 // Presses and releases a key on the window's focused widget through GTK's own event path.
 void PressKey(Gtk::Window& window, unsigned keyval, Gdk::ModifierType modifiers = Gdk::ModifierType(0));
 // A click of the primary button at a point of a widget, as the user's pointer makes it.
