@@ -59,6 +59,16 @@ class EngineTest : public test::EngineFixture {
     return testing::AssertionSuccess();
   }
 
+  // No load began after a step through the history that had nowhere to go: the engine tells
+  // of a load's start before the page answers a script sent after it, and what the program does
+  // from an idle moment has had its turn too.
+  static testing::AssertionResult NothingStarted(Form1& w) {
+    if (!RunScript(w, "1")) return testing::AssertionFailure() << "the page did not answer";
+    test::RunPastIdle();
+    if (webkit_web_view_is_loading(EngineView(w))) return testing::AssertionFailure() << "a load began";
+    return testing::AssertionSuccess();
+  }
+
   // The window is back with its controls, and the notice gone with the full screen.
   static testing::AssertionResult BackWithItsControls(Form1& w) {
     if (!RunUntil([&] { return !InFullScreen(w) && w.menu_bar_.get_visible(); }, kLoadTimeout)) {
@@ -84,7 +94,7 @@ TEST_F(EngineTest, BrowsesPagesAndFollowsTheLocation) {
 
   // Back with nothing behind: silent.
   w.Command1.clicked();
-  test::RunFor(200);
+  EXPECT_TRUE(NothingStarted(w));
   EXPECT_EQ(w.AddressText(), "kivo:home");
   EXPECT_TRUE(prompter.asked.empty());
 
@@ -133,7 +143,7 @@ TEST_F(EngineTest, BrowsesPagesAndFollowsTheLocation) {
   w.Forward.activate();
   ASSERT_TRUE(Loaded(w, server.Url("/two")));
   w.Command2.clicked();  // nothing later: silent
-  test::RunFor(200);
+  EXPECT_TRUE(NothingStarted(w));
   EXPECT_EQ(w.AddressText(), server.Url("/two"));
 
   // A redirect ends at its target.
@@ -289,7 +299,7 @@ TEST_F(EngineTest, BadAddressesDoNotHurt) {
   ASSERT_TRUE(Loaded(w, "kivo:home"));
   for (const std::string& address : BadAddresses()) {
     w.WebBrowser1->Navigate(address);
-    test::RunFor(1);
+    test::RunPastIdle();  // what the address set going has its turn before the next
   }
   w.WebBrowser1->Stop();
   ASSERT_TRUE(RunUntil([&] { return !webkit_web_view_is_loading(EngineView(w)); }, kLoadTimeout));
