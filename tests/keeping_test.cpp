@@ -62,6 +62,15 @@ const std::string kAttachmentHead =
 
 class KeepingTest : public test::EngineFixture {
  protected:
+  // What an answer just given brings has had its turn: the scripted answers come from an idle
+  // moment, and the engine tells of what the page did before it answers a script sent after.
+  static testing::AssertionResult NothingMore(Form1& w) {
+    test::RunPastIdle();
+    if (!RunScript(w, "1")) return testing::AssertionFailure() << "the page did not answer";
+    test::RunPastIdle();
+    return testing::AssertionSuccess();
+  }
+
   // One start of the program over this test's website data, as the entry point makes it: after
   // `visit`, the site's page is sent `cookies`.
   testing::AssertionResult StartSends(const std::string& visit, const std::string& cookies) {
@@ -127,7 +136,10 @@ TEST_F(KeepingTest, ADownloadThatEndsEarlyFailsAndLeavesTheFileThere) {
   ASSERT_TRUE(RunUntil([&] { return w.Text1.get_text().find("Could not save") == 0; }, kLoadTimeout))
       << w.Text1.get_text();
   EXPECT_EQ(w.Text1.get_text(), "Could not save keep.bin: the connection ended after 1,000 of 1,000,000 bytes");
-  test::RunFor(300);
+  // The next download, saved elsewhere, ends only after what the first left had its turn.
+  prompter.save_paths = {folder / "whole.bin"};
+  Go(w, server.Url("/whole.bin"));
+  ASSERT_TRUE(Says(w, "Saved whole.bin"));
   EXPECT_EQ(downloads.Read("keep.bin"), "the user's own file");
   EXPECT_EQ(FolderNames(), (std::set<std::string>{"keep.bin"}));
 }
@@ -165,7 +177,8 @@ TEST_F(KeepingTest, ClosingTheWindowLetsThePageKeepWhatWasTyped) {
   ASSERT_TRUE(RunUntil([&] { return prompter.page_dialogs.back()->request.kind == PageDialogKind::LeavePage &&
                                     !prompter.page_dialogs.back()->open; },
                        kLoadTimeout));
-  test::RunFor(500);
+  EXPECT_TRUE(NothingMore(w));
+  EXPECT_EQ(server.Requests("GET", "/show"), 0);
   EXPECT_EQ(w.WebBrowser1->LocationURL(), server.Url("/typing"));
   EXPECT_EQ(w.AddressText(), server.Url("/typing"));
   EXPECT_EQ(w.Text1.get_text(), "Done");
@@ -195,7 +208,8 @@ TEST_F(KeepingTest, ClosingTheLastWindowAsksBeforeEndingADownload) {
 
   prompter.answers = {Answer::No};
   w.close();
-  test::RunFor(500);
+  ASSERT_TRUE(RunUntil([&] { return prompter.asked.size() >= 2; }, kLoadTimeout));
+  EXPECT_TRUE(NothingMore(w));
   ASSERT_EQ(prompter.asked.size(), 2u);
   EXPECT_EQ(prompter.asked[1].text, "Downloads are still under way. Closing this window cancels them. Close it anyway?");
   EXPECT_EQ(prompter.asked[1].default_answer, Answer::No);
