@@ -57,7 +57,8 @@ class HostilePageTest : public test::EngineFixture {
 
   test::LoopbackServer secure{{{"/", "<html><body>secure</body></html>"}}, test::LoopbackServer::Kind::SelfSigned};
   test::LoopbackServer server{{
-      {"/burst", ButtonPage("for (let i = 0; i < 60; i++) setTimeout(() => location = 'foo:burst' + i, i * 15)")},
+      {"/burst", ButtonPage("for (let i = 0; i < 60; i++) setTimeout(() => { location = 'foo:burst' + i; "
+                            "if (i == 59) document.title = 'burst over'; }, i * 15)")},
       {"/to-secure", ScriptPage("setTimeout(() => location = '" + secure.Url("/") + "', 100)")},
       {"/huge", ScriptPage("setTimeout(() => location = 'http://bank.invalid/login' + 'A'.repeat(2000000) + 'end', 100)")},
       {"/two", "<html><body>two</body></html>"},
@@ -108,7 +109,11 @@ TEST_F(HostilePageTest, OneClickBringsOneQuestionHoweverManyThePageAsksFor) {
   ASSERT_TRUE(Loaded(w, server.Url("/burst")));
   prompter.answers = {Answer::No};
   ClickPage(w);
-  test::RunFor(2000);
+  // The page says when its last address is asked for; the engine told of every one before it
+  // answers a script sent after, and the program's idle work on them has had its turn then.
+  ASSERT_TRUE(RunUntil([&] { return Title(w) == "burst over"; }, kLoadTimeout)) << Title(w);
+  ASSERT_TRUE(RunScript(w, "1"));
+  test::RunPastIdle();
   ASSERT_EQ(prompter.asked.size(), 1u);
   EXPECT_EQ(prompter.asked[0].text.rfind("Open foo:burst", 0), 0u) << prompter.asked[0].text;
   EXPECT_EQ(w.AddressText(), server.Url("/burst"));
@@ -122,7 +127,8 @@ TEST_F(HostilePageTest, APagesOwnTripToAnUntrustedSiteAsksNothing) {
       "self-signed)";
   ASSERT_TRUE(Shows(w, secure.Url("/"), "Cannot open " + secure.Url("/") + ": " + reason));
   EXPECT_TRUE(RunUntil([&] { return Title(w) == "Cannot open the page"; })) << Title(w);
-  test::RunFor(300);
+  ASSERT_TRUE(PageComplete(w));
+  test::RunPastIdle();
   EXPECT_TRUE(prompter.asked.empty());
 
   // The user going there is asked.

@@ -38,20 +38,7 @@ Page Binary(std::string body) {
   return page;
 }
 
-class PageWorkTest : public test::EngineFixture {
- protected:
-  // Waits until the page shown has loaded all of itself. The engine tells of the load's end
-  // before it answers a script run after it, so a word that load's end would bring has come.
-  static testing::AssertionResult PageComplete(Form1& w) {
-    if (RunUntil([&] { return Evaluate(w, "document.readyState") == std::optional<std::string>("complete"); },
-                 kLoadTimeout)) {
-      return testing::AssertionSuccess();
-    }
-    return testing::AssertionFailure() << "the page is still loading";
-  }
-};
-
-class WebWorkTest : public PageWorkTest {
+class WebWorkTest : public test::EngineFixture {
  protected:
   std::set<std::string> FolderNames() const {
     std::set<std::string> names;
@@ -489,7 +476,7 @@ TEST_F(WebWorkTest, ThePagesOwnKeysFindAndZoom) {
   EXPECT_EQ(prompter.asked.size(), asked);
 }
 
-class CertificateTest : public PageWorkTest {
+class CertificateTest : public test::EngineFixture {
  protected:
   static std::string Question() {
     return "The certificate of 127.0.0.1 cannot be trusted: it is not signed by an authority this computer trusts "

@@ -80,6 +80,16 @@ class EngineFixture : public testing::Test {
     return testing::AssertionFailure() << "the page's process still answers";
   }
 
+  // Waits until the page shown has loaded all of itself. The engine tells of the load's end
+  // before it answers a script run after it, so a word that load's end would bring has come.
+  static testing::AssertionResult PageComplete(Form1& w) {
+    if (RunUntil([&] { return Evaluate(w, "document.readyState") == std::optional<std::string>("complete"); },
+                 kLoadTimeout)) {
+      return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << "the page is still loading";
+  }
+
   // Runs a script in the page and waits until it has run.
   static testing::AssertionResult RunScript(Form1& w, const std::string& script) {
     std::optional<std::string> result = Evaluate(w, script);
