@@ -193,7 +193,10 @@ TEST_F(PageWorkTest, APageOpensAtMostOneWindowForAClickAndNoneByItself) {
   EXPECT_TRUE(Shows(w, server.Url("/unasked-loading"), "Done. The page tried to open a window; it was blocked."));
   Go(w, server.Url("/unasked"));
   EXPECT_TRUE(Says(w, "The page tried to open a window; it was blocked."));
-  test::RunFor(300);
+  // The page's own work is over once it has loaded all of itself, and the program's answer to
+  // it has had its idle moment.
+  ASSERT_TRUE(PageComplete(w));
+  test::RunPastIdle();
   EXPECT_TRUE(Showing<PageWindow>().empty());
 }
 
