@@ -206,7 +206,10 @@ TEST_F(ReadingTest, AFailedLoadIsAnnouncedAndADoneOneIsNot) {
   Go(w, address);
   const std::string status = "Cannot open " + address + ": the server refused the connection";
   ASSERT_TRUE(Shows(w, address, status));
-  test::RunFor(300);
+  // The error page's own end would be the "Done" announced wrongly: it has come once the page
+  // has loaded all of itself, and what the program makes of it has had its idle moment.
+  ASSERT_TRUE(PageComplete(w));
+  test::RunPastIdle();
   g_signal_handler_disconnect(notice, watch);
   EXPECT_EQ(announced, std::vector<std::string>{status});
 }
@@ -265,7 +268,7 @@ TEST_F(ReadingTest, TheAddressBoxIsAnnouncedBeforeItsTextIsSelected) {
     test::PressKey(w, arrival.key, arrival.modifiers);
     int start = -1, end = -1;
     EXPECT_TRUE(RunUntil([&] { return w.cboURL.get_entry()->get_selection_bounds(start, end) && end == 9; }));
-    test::RunFor(100);
+    test::RunPastIdle();  // a selection made again later would come from an idle moment
     g_signal_handler_disconnect(field, focus_watch);
     g_signal_handler_disconnect(field, selection_watch);
     g_signal_handler_disconnect(field, caret_watch);
