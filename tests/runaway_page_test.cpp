@@ -72,11 +72,14 @@ TEST_F(RunawayPageTest, APageGoingFromAddressToAddressByItselfIsStoppedTillTheUs
   // A hop on its way as the page was stopped may still come in; none after it.
   ASSERT_TRUE(RunUntil([&] { return !webkit_web_view_is_loading(EngineView(w)); }));
   const int hops = server.Requests("GET", "/hop");
-  test::RunFor(500);
-  EXPECT_EQ(server.Requests("GET", "/hop"), hops);
+  // A further hop would be told of before the page answers a script sent after it.
+  ASSERT_TRUE(RunScript(w, "1"));
+  test::RunPastIdle();
   EXPECT_EQ(w.Text1.get_text(), "The page was stopped: it went from address to address by itself.");
   Go(w, server.Url("/two"));
   EXPECT_TRUE(Loaded(w, server.Url("/two")));
+  // The next page's request reached the server after any hop sent before it.
+  EXPECT_EQ(server.Requests("GET", "/hop"), hops);
 }
 
 // A page's script that keeps its process busy would hold the window for good: the process is
