@@ -88,7 +88,7 @@ TEST_F(CommandsTest, RealKeysInTheAddressBox) {
     w.cboURL.get_entry()->set_position(-1);
     views.ClearLogs();
     test::PressKey(w, row.keyval, row.modifiers);
-    test::RunFor(10);
+    test::RunPastIdle();  // a load the key sets going may wait for an idle moment
     EXPECT_EQ(Requests(w), row.navigates ? std::vector<std::string>{"Navigate(example.org)"}
                                        : std::vector<std::string>{});
   }
