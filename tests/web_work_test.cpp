@@ -546,9 +546,12 @@ TEST_F(CertificateTest, AHostIsAnsweredOnlyWhenTheUserAnswered) {
   };
   Go(w, secure.Url("/"));
   // The error page of the site answered No, not the one of the load that ended while asked.
-  ASSERT_TRUE(Shows(w, secure.Url("/"), Refused("/")));
-  ASSERT_TRUE(RunUntil([&] { return Title(w) == "Cannot open the page"; }, kLoadTimeout)) << Title(w);
+  ASSERT_TRUE(RunUntil([&] { return w.AddressText() == secure.Url("/") && !webkit_web_view_is_loading(EngineView(w)) &&
+                                    Title(w) == "Cannot open the page"; },
+                       kLoadTimeout))
+      << w.AddressText() << " " << Title(w);
   ASSERT_TRUE(PageComplete(w));
+  test::RunPastIdle();
   ASSERT_EQ(prompter.asked.size(), 1u);
 
   Go(w, other);
