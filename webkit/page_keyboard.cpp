@@ -95,10 +95,13 @@ void PageKeyboard::FocusMoving(Gtk::Widget* focus) {
     return;
   }
   handed_back_tab_.disconnect();
+  // Kept until that Tab comes: the user's next keys, coming from the X server, may be handled
+  // before the engine's answer that brings it.
   handed_back_tab_ = window->signal_key_press_event().connect(
       [this, tab = *tab_](GdkEventKey* event) {
+        if (event->time != tab.time || event->keyval != tab.keyval || event->state != tab.state) return false;
         handed_back_tab_.disconnect();
-        return event->time == tab.time && event->keyval == tab.keyval && event->state == tab.state;
+        return true;
       },
       false);
   tab_.reset();
