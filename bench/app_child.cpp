@@ -1,6 +1,7 @@
 // The program itself, started as its entry point starts it, watched from inside.
 #include <glibmm/main.h>
 #include <gtk/gtk.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <functional>
@@ -10,6 +11,7 @@
 #include "browser/browser_window.h"
 #include "browser/program.h"
 #include "children.h"
+#include "file_server.h"
 #include "measure.h"
 
 namespace kivo::bench {
@@ -41,6 +43,37 @@ void Navigate(Form1& window) {
     });
     Report("nav " + std::to_string(Now() - start));
   }
+}
+
+// The desktop's save dialog (GTK's own, where no portal answers) is up and has the keyboard.
+bool SaveDialogHasTheKeyboard() {
+  GList* windows = gtk_window_list_toplevels();
+  bool found = false;
+  for (GList* it = windows; it && !found; it = it->next) {
+    found = GTK_IS_FILE_CHOOSER_DIALOG(it->data) && gtk_window_is_active(GTK_WINDOW(it->data));
+  }
+  g_list_free(windows);
+  return found;
+}
+
+// The address of a large file typed and Entered; once the save dialog, in the home folder, has
+// come, the parent presses Enter in it. From that key to "Saved".
+void SaveFile(Form1& window) {
+  FileServer server(kDownloadName, kDownloadBytes);
+  bool saved = false;
+  sigc::connection watch = window.WebBrowser1->StatusTextChange.connect([&](const std::string& text) {
+    if (text.rfind("Saved ", 0) == 0) saved = true;
+    if (text.rfind("Could not save", 0) == 0) Report("error: " + text);
+  });
+  window.SetAddressText(server.Url());
+  window.cboURL_KeyDown(13, 0);
+  if (!RunUntil(SaveDialogHasTheKeyboard)) Report("error: no save dialog");
+  const auto before = TreeCpuMs(getpid());
+  const std::int64_t chosen = Now();
+  AskParent("save");
+  if (!RunUntil([&] { return saved; }, 120000)) Report("error: the download did not end");
+  ReportDownload(Now() - chosen, before, TreeCpuMs(getpid()));
+  watch.disconnect();
 }
 
 // How long a user's pointer rests on New before the click.
@@ -204,6 +237,9 @@ int RunApp(const std::string& scenario) {
           Report("ready");
         } else if (scenario == "windows") {
           OpenWindows(program);
+        } else if (scenario == "download") {
+          SaveFile(primary);
+          Report("ready");
         } else if (scenario == "churn") {
           Churn(program);
         } else if (scenario == "screen" || scenario == "reference") {

@@ -4,10 +4,15 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "children.h"
+#include "file_server.h"
 #include "measure.h"
 #include "platform/resources.h"
 
@@ -89,6 +94,31 @@ int RunBare(const std::string& scenario) {
     }
     Pause(1500);
     Report("ready 5");
+  } else if (scenario == "download") {
+    // Saved in the home folder as soon as the engine asks where.
+    struct Saving {
+      std::int64_t chosen = 0;
+      std::map<std::string, double> before;
+      bool done = false;
+    } saving;
+    FileServer server(kDownloadName, kDownloadBytes);
+    g_signal_connect(context, "download-started", G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, Saving* self) {
+      g_signal_connect(download, "decide-destination", G_CALLBACK(+[](WebKitDownload* d, gchar* name, Saving* self) {
+        self->before = TreeCpuMs(getpid());
+        self->chosen = Now();
+        const std::string path = std::string(g_get_home_dir()) + "/" + name;
+        webkit_download_set_destination(d, path.c_str());
+        return TRUE;
+      }), self);
+      g_signal_connect(download, "finished", G_CALLBACK(+[](WebKitDownload*, Saving* self) { self->done = true; }), self);
+      g_signal_connect(download, "failed", G_CALLBACK(+[](WebKitDownload*, GError* error, Saving*) {
+        Report(std::string("error: ") + error->message);
+      }), self);
+    }), &saving);
+    webkit_web_view_load_uri(first->view, server.Url().c_str());
+    if (!RunUntil([&] { return saving.done; }, 120000)) Report("error: the download did not end");
+    ReportDownload(Now() - saving.chosen, saving.before, TreeCpuMs(getpid()));
+    Report("ready");
   } else if (scenario == "screen" || scenario == "reference") {
     // The parent watches the screen for the page, and takes its picture once it has settled.
     Pause(1500);

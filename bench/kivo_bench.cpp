@@ -4,6 +4,7 @@
 //   kivo-bench              every figure, side by side
 //   kivo-bench app|bare S   one scenario S of the program or of the bare window (a child run)
 //   kivo-bench favourites   the favourites figures alone
+//   kivo-bench download [N] the download figures alone, medians of N runs (5)
 //   kivo-bench screen [N]   the on-screen figures alone, medians of N runs (5)
 #include <gio/gio.h>
 #include <giomm/datainputstream.h>
@@ -14,6 +15,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -326,6 +328,41 @@ void ScreenFigures(int runs) {
       {"0.50", "x", "bare start-to-screen"});
 }
 
+// A large download from loopback, the program's runs and the bare window's in turn, each in a
+// home folder of its own that goes with the run. The program's save dialog is answered with
+// Enter, as a user answers it; the bare window saves without asking.
+void DownloadFigures(int runs) {
+  Screen screen;
+  std::map<std::string, std::vector<double>> figures[2];  // the program's, the bare window's
+  for (int i = 0; i < runs; ++i) {
+    for (int side = 0; side < 2; ++side) {
+      g_autofree char* home = g_dir_make_tmp("kivo-bench-XXXXXX", nullptr);
+      // The save dialog keeps its settings as it closes: in memory, where there is no session bus.
+      const ChildRun run = Spawn({side == 0 ? "app" : "bare", "download"}, {{"HOME", home}, {"GSETTINGS_BACKEND", "memory"}},
+                                 [&](const std::string& request, ChildRun&) {
+                                   if (request == "save") screen.PressKey("Return");
+                                 });
+      std::filesystem::remove_all(home);
+      for (const auto& [name, value] : run.values) {
+        figures[side][name].push_back(name == "download" ? Ms(value) : static_cast<double>(value));
+      }
+    }
+    if (g_getenv("KIVO_BENCH_VERBOSE")) {
+      std::fprintf(stderr, "run %d: kivo %.0f ms (web %.0f, self %.0f, network %.0f CPU ms), bare %.0f ms (web %.0f, "
+                   "self %.0f, network %.0f)\n", i, figures[0]["download"].back(), figures[0]["cpu-web"].back(),
+                   figures[0]["cpu-self"].back(), figures[0]["cpu-network"].back(), figures[1]["download"].back(),
+                   figures[1]["cpu-web"].back(), figures[1]["cpu-self"].back(), figures[1]["cpu-network"].back());
+    }
+  }
+  auto row = [&](const char* figure, const std::string& name, const Target& target = {}) {
+    Row(figure, Median(figures[0][name]), Median(figures[1][name]), "ms", target);
+  };
+  row("500 MiB download from loopback (median)", "download", {"1.10", "x"});
+  row("  CPU meanwhile: the page processes", "cpu-web");
+  row("  CPU meanwhile: the program's own process", "cpu-self");
+  row("  CPU meanwhile: the network process", "cpu-network");
+}
+
 int RunAll() {
   Gio::init();
   // The engine's memory after a load lands on one of a few levels from run to run (how much
@@ -384,6 +421,8 @@ int RunAll() {
   Row("memory after 100 New + Quit, vs before", MiB(churn.pss_kib.at("after")), MiB(churn.pss_kib.at("before")), "MiB",
       {"1.10", "x"});
 
+  DownloadFigures(kRuns);
+
   const AccessibilityBus bus;
   const ChildRun favourites = Spawn({"favourites"}, bus.environment());
   Row("Favorites to 10,000 on screen, a11y bus on", Ms(favourites.Value("favourites-load")), 0, "ms", {"100", " ms"});
@@ -402,6 +441,11 @@ int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "app") == 0) return RunApp(argv[2]);
   if (argc >= 3 && std::strcmp(argv[1], "bare") == 0) return RunBare(argv[2]);
   if (argc >= 2 && std::strcmp(argv[1], "favourites") == 0) return RunFavourites();
+  if (argc >= 2 && std::strcmp(argv[1], "download") == 0) {
+    Gio::init();
+    DownloadFigures(argc >= 3 ? std::atoi(argv[2]) : 5);
+    return 0;
+  }
   if (argc >= 2 && std::strcmp(argv[1], "screen") == 0) {
     Gio::init();
     ScreenFigures(argc >= 3 ? std::atoi(argv[2]) : 5);

@@ -52,16 +52,21 @@ std::map<pid_t, std::vector<pid_t>> Children() {
 
 }  // namespace
 
-long TreePssKiB(pid_t root) {
+std::vector<pid_t> TreePids(pid_t root) {
   const auto children = Children();
-  long total = 0;
-  std::vector<pid_t> todo{root};
+  std::vector<pid_t> tree, todo{root};
   while (!todo.empty()) {
     const pid_t pid = todo.back();
     todo.pop_back();
-    total += PssKiB(pid);
+    tree.push_back(pid);
     if (auto it = children.find(pid); it != children.end()) todo.insert(todo.end(), it->second.begin(), it->second.end());
   }
+  return tree;
+}
+
+long TreePssKiB(pid_t root) {
+  long total = 0;
+  for (pid_t pid : TreePids(root)) total += PssKiB(pid);
   return total;
 }
 

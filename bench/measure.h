@@ -5,11 +5,15 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace kivo::bench {
 
 // Monotonic time in microseconds, the same clock in every process.
 std::int64_t Now();
+
+// A process and all its descendants.
+std::vector<pid_t> TreePids(pid_t root);
 
 // Proportional set size of a process and all its descendants, in KiB.
 long TreePssKiB(pid_t root);

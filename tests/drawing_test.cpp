@@ -132,6 +132,22 @@ TEST_P(DrawingTest, EveryRowIsOnScreenAndRepaintedAfterADialogOrMenu) {
       << ScreenPixel(under_menu_x, under_menu_y);
 }
 
+// Scrollbars that stay take their room beside the page, where fading ones would lie over it:
+// the fading ones are drawn again and again for seconds as a download starts.
+class ScrollbarTest : public test::EngineFixture {
+ protected:
+  test::LoopbackServer server{{{"/stripes", StripedPage()}}};
+};
+
+TEST_F(ScrollbarTest, APageLargerThanItsViewHasScrollbarsThatStay) {
+  Form1& w = OpenHome();
+  Go(w, server.Url("/stripes"));
+  ASSERT_TRUE(Loaded(w, server.Url("/stripes")));
+  // The part of the page in sight is narrower and lower than the view by the scrollbars.
+  EXPECT_EQ(Evaluate(w, "innerWidth > visualViewport.width && innerHeight > visualViewport.height"),
+            std::optional<std::string>("true"));
+}
+
 INSTANTIATE_TEST_SUITE_P(MaximisedAndRestored, DrawingTest, testing::Values(true, false),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "Maximised" : "Restored"; });
 

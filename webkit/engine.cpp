@@ -50,6 +50,12 @@ std::string CacheFolder(const EngineSettings& settings) {
 // website data, cookies too, outlives the program, in the program's own data and cache
 // folders, within its shares of their volume.
 WebKitWebContext* NewContext(const EngineSettings& settings) {
+  // Pages get scrollbars that stay. As a download starts from a page taller than its view, the
+  // engine's fading ones are drawn again and again for some three seconds (WebKitGTK 2.50): at
+  // 60 frames a second, painted in software where there is no GPU, that takes more CPU than
+  // the download itself, and slows it down on a machine of few cores. GTK keeps the setting for
+  // the whole program: its own lists follow it too.
+  g_object_set(gtk_settings_get_default(), "gtk-overlay-scrolling", FALSE, nullptr);
   const std::string data = WebsiteDataFolder(settings);
   const std::string cache = CacheFolder(settings);
   g_autoptr(WebKitWebsiteDataManager) data_manager = webkit_website_data_manager_new(
