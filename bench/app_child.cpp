@@ -11,7 +11,6 @@
 #include "browser/browser_window.h"
 #include "browser/program.h"
 #include "children.h"
-#include "file_server.h"
 #include "measure.h"
 
 namespace kivo::bench {
@@ -58,14 +57,13 @@ bool SaveDialogHasTheKeyboard() {
 
 // The address of a large file typed and Entered; once the save dialog, in the home folder, has
 // come, the parent presses Enter in it. From that key to "Saved".
-void SaveFile(Form1& window) {
-  FileServer server(kDownloadName, kDownloadBytes);
+void SaveFile(Form1& window, const std::string& address) {
   bool saved = false;
   sigc::connection watch = window.WebBrowser1->StatusTextChange.connect([&](const std::string& text) {
     if (text.rfind("Saved ", 0) == 0) saved = true;
     if (text.rfind("Could not save", 0) == 0) Report("error: " + text);
   });
-  window.SetAddressText(server.Url());
+  window.SetAddressText(address);
   window.cboURL_KeyDown(13, 0);
   if (!RunUntil(SaveDialogHasTheKeyboard)) Report("error: no save dialog");
   const auto before = TreeCpuMs(getpid());
@@ -216,10 +214,10 @@ void Churn(Program& program) {
 
 }  // namespace
 
-int RunApp(const std::string& scenario) {
+int RunApp(const std::string& scenario, const std::string& address) {
   char name[] = "kivo-browser";
   char* argv[] = {name, nullptr};
-  return RunKivoBrowser(1, argv, [scenario](Program& program, Form1& primary) {
+  return RunKivoBrowser(1, argv, [scenario, address](Program& program, Form1& primary) {
     primary.signal_map_event().connect(
         [](GdkEventAny*) {
           Report("mapped " + std::to_string(Now()));
@@ -227,18 +225,19 @@ int RunApp(const std::string& scenario) {
         },
         false);
     auto done = std::make_shared<sigc::connection>();
-    *done = primary.WebBrowser1->StatusTextChange.connect([&program, &primary, scenario, done](const std::string& text) {
+    *done = primary.WebBrowser1->StatusTextChange.connect([&program, &primary, scenario, address,
+                                                           done](const std::string& text) {
       if (text != "Done") return;
       Report("loaded " + std::to_string(Now()));
       done->disconnect();
-      Glib::signal_idle().connect_once([&program, &primary, scenario] {
+      Glib::signal_idle().connect_once([&program, &primary, scenario, address] {
         if (scenario == "navigate") {
           Navigate(primary);
           Report("ready");
         } else if (scenario == "windows") {
           OpenWindows(program);
         } else if (scenario == "download") {
-          SaveFile(primary);
+          SaveFile(primary, address);
           Report("ready");
         } else if (scenario == "churn") {
           Churn(program);

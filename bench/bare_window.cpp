@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "children.h"
-#include "file_server.h"
 #include "measure.h"
 #include "platform/resources.h"
 
@@ -59,7 +58,7 @@ BareWindow* OpenWindow(const char* uri) {
 
 }  // namespace
 
-int RunBare(const std::string& scenario) {
+int RunBare(const std::string& scenario, const std::string& address) {
   gtk_init(nullptr, nullptr);
   RegisterResources();
   WebKitWebContext* context = webkit_web_context_get_default();
@@ -101,7 +100,6 @@ int RunBare(const std::string& scenario) {
       std::map<std::string, double> before;
       bool done = false;
     } saving;
-    FileServer server(kDownloadName, kDownloadBytes);
     g_signal_connect(context, "download-started", G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, Saving* self) {
       g_signal_connect(download, "decide-destination", G_CALLBACK(+[](WebKitDownload* d, gchar* name, Saving* self) {
         self->before = TreeCpuMs(getpid());
@@ -115,7 +113,7 @@ int RunBare(const std::string& scenario) {
         Report(std::string("error: ") + error->message);
       }), self);
     }), &saving);
-    webkit_web_view_load_uri(first->view, server.Url().c_str());
+    webkit_web_view_load_uri(first->view, address.c_str());
     if (!RunUntil([&] { return saving.done; }, 120000)) Report("error: the download did not end");
     ReportDownload(Now() - saving.chosen, saving.before, TreeCpuMs(getpid()));
     Report("ready");

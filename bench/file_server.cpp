@@ -5,10 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
-
-#include "measure.h"
 
 namespace kivo::bench {
 
@@ -69,47 +65,6 @@ void FileServer::Answer(int connection) {
     const ssize_t sent = write(connection, zeros.data(), std::min<std::uint64_t>(left, zeros.size()));
     if (sent <= 0) return;
     left -= static_cast<std::uint64_t>(sent);
-  }
-}
-
-namespace {
-
-// The process's name and CPU time in ms, from /proc/PID/stat.
-std::pair<std::string, double> CpuOf(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(in, line);
-  const auto open = line.find('('), close = line.rfind(')');
-  if (open == std::string::npos || close == std::string::npos) return {"", 0};
-  std::istringstream rest(line.substr(close + 2));
-  std::string field;
-  for (int i = 3; i < 14; ++i) rest >> field;  // up to utime, the 14th field
-  double user = 0, system = 0;
-  rest >> user >> system;
-  return {line.substr(open + 1, close - open - 1), (user + system) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK))};
-}
-
-}  // namespace
-
-std::map<std::string, double> TreeCpuMs(pid_t root) {
-  std::map<std::string, double> cpu{{"self", 0}, {"web", 0}, {"network", 0}, {"other", 0}};
-  for (pid_t pid : TreePids(root)) {
-    const auto [name, ms] = CpuOf(pid);
-    const std::string kind = pid == root                          ? "self"
-                             : name.rfind("WebKitWebProc", 0) == 0 ? "web"
-                             : name.rfind("WebKitNetwork", 0) == 0 ? "network"
-                                                                   : "other";
-    cpu[kind] += ms;
-  }
-  return cpu;
-}
-
-void ReportDownload(std::int64_t us, const std::map<std::string, double>& before,
-                    const std::map<std::string, double>& after) {
-  Report("download " + std::to_string(us));
-  for (const auto& [kind, ms] : after) {
-    const auto it = before.find(kind);
-    Report("cpu-" + kind + " " + std::to_string(static_cast<long>(ms - (it == before.end() ? 0 : it->second))));
   }
 }
 

@@ -2,7 +2,8 @@
 // WebKitGTK window's, measured in the same run. Needs a display; see bench/README.md.
 //
 //   kivo-bench              every figure, side by side
-//   kivo-bench app|bare S   one scenario S of the program or of the bare window (a child run)
+//   kivo-bench app|bare S [ADDRESS]  one scenario S of the program or of the bare window (a
+//                           child run); the download scenario saves the file at ADDRESS
 //   kivo-bench favourites   the favourites figures alone
 //   kivo-bench download [N] the download figures alone, medians of N runs (5)
 //   kivo-bench screen [N]   the on-screen figures alone, medians of N runs (5)
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "children.h"
+#include "file_server.h"
 #include "measure.h"
 #include "screen.h"
 
@@ -333,12 +335,15 @@ void ScreenFigures(int runs) {
 // Enter, as a user answers it; the bare window saves without asking.
 void DownloadFigures(int runs) {
   Screen screen;
+  // Served by this process, so that its writing counts in neither child's figures.
+  const FileServer server(kDownloadName, kDownloadBytes);
   std::map<std::string, std::vector<double>> figures[2];  // the program's, the bare window's
   for (int i = 0; i < runs; ++i) {
     for (int side = 0; side < 2; ++side) {
       g_autofree char* home = g_dir_make_tmp("kivo-bench-XXXXXX", nullptr);
       // The save dialog keeps its settings as it closes: in memory, where there is no session bus.
-      const ChildRun run = Spawn({side == 0 ? "app" : "bare", "download"}, {{"HOME", home}, {"GSETTINGS_BACKEND", "memory"}},
+      const ChildRun run = Spawn({side == 0 ? "app" : "bare", "download", server.Url()},
+                                 {{"HOME", home}, {"GSETTINGS_BACKEND", "memory"}},
                                  [&](const std::string& request, ChildRun&) {
                                    if (request == "save") screen.PressKey("Return");
                                  });
@@ -438,8 +443,9 @@ int RunAll() {
 
 int main(int argc, char** argv) {
   using namespace kivo::bench;
-  if (argc >= 3 && std::strcmp(argv[1], "app") == 0) return RunApp(argv[2]);
-  if (argc >= 3 && std::strcmp(argv[1], "bare") == 0) return RunBare(argv[2]);
+  const std::string address = argc >= 4 ? argv[3] : "";
+  if (argc >= 3 && std::strcmp(argv[1], "app") == 0) return RunApp(argv[2], address);
+  if (argc >= 3 && std::strcmp(argv[1], "bare") == 0) return RunBare(argv[2], address);
   if (argc >= 2 && std::strcmp(argv[1], "favourites") == 0) return RunFavourites();
   if (argc >= 2 && std::strcmp(argv[1], "download") == 0) {
     Gio::init();

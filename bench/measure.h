@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,16 @@ std::int64_t Now();
 
 // A process and all its descendants.
 std::vector<pid_t> TreePids(pid_t root);
+
+// Reports a download's time, and the CPU time each kind of process used meanwhile:
+// "download US", "cpu-KIND MS".
+void ReportDownload(std::int64_t us, const std::map<std::string, double>& before,
+                    const std::map<std::string, double>& after);
+
+// The CPU time (user and system) each kind of process of a tree has used so far, in ms: "self"
+// for the root, "web" for the engine's page processes, "network" for its network process,
+// "other" for the rest (its sandbox's helpers).
+std::map<std::string, double> TreeCpuMs(pid_t root);
 
 // Proportional set size of a process and all its descendants, in KiB.
 long TreePssKiB(pid_t root);
