@@ -18,17 +18,19 @@ namespace kivo::bench {
 namespace {
 
 // Waits until the window's web view reports that the load it starts has finished: "Done"
-// after an "Opening page" text.
-bool WaitForDone(Form1& window, const std::function<void()>& start) {
-  bool opening = false, done = false;
+// after an "Opening page" text. Returns the moment "Done" came, or -1 where it never did:
+// what else the main loop runs in the same turn, after it, is no part of the load.
+std::int64_t WaitForDone(Form1& window, const std::function<void()>& start) {
+  bool opening = false;
+  std::int64_t done = -1;
   sigc::connection watch = window.WebBrowser1->StatusTextChange.connect([&](const std::string& text) {
     if (text.rfind("Opening page", 0) == 0) opening = true;
-    if (text == "Done" && opening) done = true;
+    if (text == "Done" && opening && done < 0) done = Now();
   });
   start();
-  const bool held = RunUntil([&] { return done; });
+  RunUntil([&] { return done >= 0; });
   watch.disconnect();
-  return held;
+  return done;
 }
 
 void Navigate(Form1& window) {
@@ -36,11 +38,11 @@ void Navigate(Form1& window) {
   for (int i = 0; i < kNavigations; ++i) {
     const std::string url = server.Url(kBenchPages[i % 2]);
     const std::int64_t start = Now();
-    WaitForDone(window, [&] {
+    const std::int64_t done = WaitForDone(window, [&] {
       window.SetAddressText(url);
       window.cboURL_KeyDown(13, 0);
     });
-    Report("nav " + std::to_string(Now() - start));
+    Report(done < 0 ? "error: a load never said Done" : "nav " + std::to_string(done - start));
   }
 }
 

@@ -35,6 +35,7 @@ struct BareWindow {
   GtkWidget* window;
   WebKitWebView* view;
   bool loaded = false;
+  std::int64_t loaded_at = 0;  // the moment of the last load's end
   bool mapped = false;
 };
 
@@ -45,7 +46,9 @@ BareWindow* OpenWindow(const char* uri) {
   bare->view = WEBKIT_WEB_VIEW(webkit_web_view_new());
   gtk_container_add(GTK_CONTAINER(bare->window), GTK_WIDGET(bare->view));
   g_signal_connect(bare->view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, BareWindow* self) {
-                     if (event == WEBKIT_LOAD_FINISHED) self->loaded = true;
+                     if (event != WEBKIT_LOAD_FINISHED) return;
+                     self->loaded = true;
+                     self->loaded_at = Now();
                    }), bare);
   g_signal_connect(bare->window, "map-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, BareWindow* self) {
                      self->mapped = true;
@@ -79,7 +82,7 @@ int RunBare(const std::string& scenario, const std::string& address) {
       const std::int64_t start = Now();
       webkit_web_view_load_uri(first->view, url.c_str());
       RunUntil([&] { return first->loaded; });
-      Report("nav " + std::to_string(Now() - start));
+      Report("nav " + std::to_string(first->loaded_at - start));
     }
     Report("ready");
   } else if (scenario == "windows") {

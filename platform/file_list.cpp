@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <utility>
 
 #include "platform/encoding.h"
 
@@ -112,7 +113,7 @@ void FileListBox::Refresh() {
 }
 
 Gtk::TreeIter FileListBox::SelectedRow() const {
-  return const_cast<Gtk::TreeView&>(view_).get_selection()->get_selected();
+  return const_cast<View&>(view_).get_selection()->get_selected();
 }
 
 std::string FileListBox::FileName() const {
@@ -135,12 +136,23 @@ bool FileListBox::Select(const std::string& name) {
   return false;
 }
 
-void FileListBox::SetAccessibleName(const Glib::ustring& name) { view_.get_accessible()->set_name(name); }
+void FileListBox::SetAccessibleName(const Glib::ustring& name) { view_.SetAccessibleName(name); }
 
 std::vector<std::string> FileListBox::Names() const {
   std::vector<std::string> names;
   for (const auto& row : store_->children()) names.push_back(Glib::ustring(row[columns_.shown]).raw());
   return names;
+}
+
+void FileListBox::View::SetAccessibleName(const Glib::ustring& name) {
+  accessible_name_ = name;
+  if (accessible_made_) get_accessible()->set_name(name);
+}
+
+Glib::RefPtr<Atk::Object> FileListBox::View::get_accessible_vfunc() {
+  Glib::RefPtr<Atk::Object> accessible = Gtk::TreeView::get_accessible_vfunc();
+  if (!std::exchange(accessible_made_, true) && !accessible_name_.empty()) accessible->set_name(accessible_name_);
+  return accessible;
 }
 
 }  // namespace kivo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atkmm/object.h>
 #include <gtkmm/liststore.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/treeview.h>
@@ -63,11 +64,25 @@ class FileListBox : public Gtk::ScrolledWindow {
     Gtk::TreeModelColumn<std::string> on_disk;  // never displayed
   };
 
+  // A view that takes its name for screen readers as its accessible object is made, by the
+  // first that asks for it. Made before the list fills, the object would be told of each of
+  // the thousands of rows a folder may hold, and tell the accessibility bus of each.
+  class View : public Gtk::TreeView {
+   public:
+    using Gtk::TreeView::TreeView;
+    void SetAccessibleName(const Glib::ustring& name);
+
+   private:
+    Glib::RefPtr<Atk::Object> get_accessible_vfunc() override;
+    Glib::ustring accessible_name_;
+    bool accessible_made_ = false;
+  };
+
   Gtk::TreeIter SelectedRow() const;
 
   Columns columns_;
   Glib::RefPtr<Gtk::ListStore> store_;
-  Gtk::TreeView view_;
+  View view_;
   std::string folder_;
   Glib::ustring pattern_ = "*";
 };

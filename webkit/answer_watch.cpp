@@ -22,7 +22,7 @@ AnswerWatch::~AnswerWatch() {
 void AnswerWatch::Expect(Unanswered end) {
   const std::uint64_t ping = ++pings_;
   // Any end but the view's going is an answer: the process, or the page it moved to, spoke.
-  script_.Ask("0", "kivo-ping", [this, ping](const auto&) { answered_ = std::max(answered_, ping); });
+  script_.Ping([this, ping] { answered_ = std::max(answered_, ping); });
   awaited_ = Awaited{ping, end, load_.PagesShown()};
   Wait();
 }

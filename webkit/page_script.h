@@ -1,4 +1,4 @@
-// How the browser asks a page's process a question of its own, in a script world out of the page's reach.
+// How the browser asks a page's process a question of its own, out of the page's reach: a script in a world of its own, or a ping.
 #pragma once
 
 #include <gio/gio.h>
@@ -24,6 +24,9 @@ class PageScript {
   // went, or its process ended).
   void Ask(const std::string& script, const char* world,
            std::function<void(const std::optional<std::string>& answer)> answered);
+  // Asks the page's process for an answer that needs no script: `answered` runs once the
+  // process answers, or has ended.
+  void Ping(std::function<void()> answered);
 
  private:
   WebKitWebView* const view_;

@@ -7,6 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -113,11 +114,21 @@ std::vector<pid_t> ProcessWatch::NetworkProcesses() const {
   return found;
 }
 
+// A load goes through the network process that runs already, where this engine has one: only
+// a load that may start a new one needs the look over every helper, which takes a
+// millisecond of the main loop in the middle of the load.
+bool ProcessWatch::NetworkKnown() const {
+  return !networks_.empty() && std::all_of(networks_.begin(), networks_.end(), [](pid_t pid) {
+    const std::optional<Process> process = Read(pid);
+    return process && process->running && process->name == kNetworkProcess;
+  });
+}
+
 void ProcessWatch::LookSoon() {
   if (soon_.connected()) return;
   soon_ = Glib::signal_idle().connect(
       [this] {
-        Look();
+        if (!NetworkKnown()) Look();
         return false;
       },
       Glib::PRIORITY_LOW);

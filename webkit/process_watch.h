@@ -41,8 +41,9 @@ class ProcessWatch {
   std::vector<pid_t> NetworkProcesses() const;
   // Looks at once, rather than at the next interval.
   void LookNow() { Look(); }
-  // Looks once the main loop has nothing more urgent to do: a look reads the kernel's record of
-  // every helper process, which would hold up what the main loop has under way.
+  // Looks once the main loop has nothing more urgent to do, unless the network processes last
+  // seen still run: a look reads the kernel's record of every helper process, which would
+  // hold up what the main loop has under way.
   void LookSoon();
   // Whether a network process of this engine has ended since `time`.
   bool NetworkEndedSince(std::chrono::steady_clock::time_point time) const { return network_ended_at_ > time; }
@@ -60,6 +61,8 @@ class ProcessWatch {
 
  private:
   bool Look();
+  // Whether every network process last seen still runs, and there is one.
+  bool NetworkKnown() const;
 
   Limits limits_;
   std::function<void(pid_t)> network_ended_;
