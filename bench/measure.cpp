@@ -17,18 +17,27 @@ std::int64_t Now() { return g_get_monotonic_time(); }
 
 namespace {
 
-long PssKiB(pid_t pid) {
+ProcessMemory MemoryOf(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
+  ProcessMemory memory;
   std::string key;
-  long value = 0;
   while (in >> key) {
-    if (key == "Pss:") {
-      in >> value;
-      return value;
-    }
+    if (key == "Pss:") in >> memory.pss_kib;
+    if (key == "Private_Dirty:") in >> memory.private_dirty_kib;
     in.ignore(1 << 20, '\n');
   }
-  return 0;
+  return memory;
+}
+
+// The kernel keeps 15 characters of a process's name.
+std::string RoleOf(pid_t pid, pid_t root) {
+  if (pid == root) return "own";
+  std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
+  std::string name;
+  std::getline(in, name);
+  if (name.starts_with("WebKitWebProces")) return "web";
+  if (name.starts_with("WebKitNetworkPr")) return "network";
+  return "other";
 }
 
 std::map<pid_t, std::vector<pid_t>> Children() {
@@ -52,18 +61,22 @@ std::map<pid_t, std::vector<pid_t>> Children() {
 
 }  // namespace
 
-long TreePssKiB(pid_t root) {
+std::map<std::string, ProcessMemory> TreeMemoryByRole(pid_t root) {
   const auto children = Children();
-  long total = 0;
+  std::map<std::string, ProcessMemory> roles;
   std::vector<pid_t> todo{root};
   while (!todo.empty()) {
     const pid_t pid = todo.back();
     todo.pop_back();
-    total += PssKiB(pid);
+    const ProcessMemory memory = MemoryOf(pid);
+    ProcessMemory& role = roles[RoleOf(pid, root)];
+    role.pss_kib += memory.pss_kib;
+    role.private_dirty_kib += memory.private_dirty_kib;
     if (auto it = children.find(pid); it != children.end()) todo.insert(todo.end(), it->second.begin(), it->second.end());
   }
-  return total;
+  return roles;
 }
+
 
 void Report(const std::string& line) {
   std::fputs((line + "\n").c_str(), stdout);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 
 namespace kivo::bench {
@@ -11,8 +12,17 @@ namespace kivo::bench {
 // Monotonic time in microseconds, the same clock in every process.
 std::int64_t Now();
 
-// Proportional set size of a process and all its descendants, in KiB.
-long TreePssKiB(pid_t root);
+// What some processes hold, in KiB: their proportional set size, and the pages they alone have
+// written (private dirty). The proportional share of the libraries they map comes and goes
+// with whatever else on the machine maps them; the written pages are the processes' own.
+struct ProcessMemory {
+  long pss_kib = 0;
+  long private_dirty_kib = 0;
+};
+
+// The memory of a process and all its descendants by role: "own" the root itself, "web" the engine's page processes,
+// "network" its network process, "other" the rest (the sandbox's helpers).
+std::map<std::string, ProcessMemory> TreeMemoryByRole(pid_t root);
 
 // Prints one line to stdout at once: the parent reads it while the child runs.
 void Report(const std::string& line);
