@@ -1,9 +1,12 @@
 #include "app/start.h"
 
+#include <glibmm/main.h>
 #include <glibmm/miscutils.h>
 #include <gdkmm/display.h>
 #include <gdkmm/monitor.h>
 #include <gtkmm/application.h>
+
+#include <malloc.h>
 
 #include <memory>
 #include <string>
@@ -35,6 +38,7 @@ int RunKivoBrowser(int argc, char** argv, const std::function<void(Program&, For
   std::unique_ptr<Program> program;
   std::unique_ptr<frmSplash> splash;
   std::unique_ptr<MaximisedFrameQuestion> frame_question;
+  sigc::connection splash_gone;
 
   app->signal_activate().connect([&] {
     // Docks match windows to the desktop entry by the window's class: the program's name, not
@@ -51,6 +55,15 @@ int RunKivoBrowser(int argc, char** argv, const std::function<void(Program&, For
       frame_question.reset();  // too late to be of use
       Form1& primary = program->OpenPrimaryWindow();
       if (primary_opened) primary_opened(*program, primary);
+      // The splash shows once: it goes as soon as it has closed, its picture with it. What the
+      // start freed (the splash, the decoded pictures, the window the page was painted in out
+      // of sight) then goes back to the system: the allocator keeps freed memory otherwise, for
+      // as long as the program runs.
+      splash_gone = Glib::signal_idle().connect([&] {
+        splash.reset();
+        malloc_trim(0);
+        return false;
+      });
     });
     app->add_window(*splash);
     splash->show();
@@ -67,6 +80,7 @@ int RunKivoBrowser(int argc, char** argv, const std::function<void(Program&, For
   // The program reads no command line: only the program name goes to GTK.
   const int status = app->run(argc > 0 ? 1 : 0, argv);
   frame_question.reset();
+  splash_gone.disconnect();
   splash.reset();
   program.reset();
   engine.reset();

@@ -68,11 +68,11 @@ void SaveFile(Form1& window, const std::string& address) {
   window.SetAddressText(address);
   window.cboURL_KeyDown(13, 0);
   if (!RunUntil(SaveDialogHasTheKeyboard)) Report("error: no save dialog");
-  const auto before = TreeCpuMs(getpid());
+  const auto before = TreeCpuMsByRole(getpid());
   const std::int64_t chosen = Now();
   AskParent("save");
   if (!RunUntil([&] { return saved; }, 120000)) Report("error: the download did not end");
-  ReportDownload(Now() - chosen, before, TreeCpuMs(getpid()));
+  ReportDownload(Now() - chosen, before, TreeCpuMsByRole(getpid()));
   watch.disconnect();
 }
 

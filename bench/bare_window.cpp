@@ -105,7 +105,7 @@ int RunBare(const std::string& scenario, const std::string& address) {
     } saving;
     g_signal_connect(context, "download-started", G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, Saving* self) {
       g_signal_connect(download, "decide-destination", G_CALLBACK(+[](WebKitDownload* d, gchar* name, Saving* self) {
-        self->before = TreeCpuMs(getpid());
+        self->before = TreeCpuMsByRole(getpid());
         self->chosen = Now();
         const std::string path = std::string(g_get_home_dir()) + "/" + name;
         webkit_download_set_destination(d, path.c_str());
@@ -118,7 +118,7 @@ int RunBare(const std::string& scenario, const std::string& address) {
     }), &saving);
     webkit_web_view_load_uri(first->view, address.c_str());
     if (!RunUntil([&] { return saving.done; }, 120000)) Report("error: the download did not end");
-    ReportDownload(Now() - saving.chosen, saving.before, TreeCpuMs(getpid()));
+    ReportDownload(Now() - saving.chosen, saving.before, TreeCpuMsByRole(getpid()));
     Report("ready");
   } else if (scenario == "screen" || scenario == "reference") {
     // The parent watches the screen for the page, and takes its picture once it has settled.

@@ -7,6 +7,7 @@
 //   kivo-bench favourites   the favourites figures alone
 //   kivo-bench download [N] the download figures alone, medians of N runs (5)
 //   kivo-bench screen [N]   the on-screen figures alone, medians of N runs (5)
+//   kivo-bench memory [N]   the memory after the homepage alone, by process, medians of N runs (5)
 #include <gio/gio.h>
 #include <giomm/datainputstream.h>
 #include <giomm/init.h>
@@ -35,7 +36,10 @@ namespace {
 // One child run: its reports by name, and the process tree's memory at each "ready".
 struct ChildRun {
   std::multimap<std::string, std::int64_t> values;
-  std::map<std::string, long> pss_kib;  // by what follows "ready"
+  // By what follows "ready": the whole tree's proportional set size, and its processes' memory
+  // by role (see TreeMemoryByRole).
+  std::map<std::string, long> pss_kib;
+  std::map<std::string, std::map<std::string, ProcessMemory>> roles;
   std::int64_t spawned = 0;
 
   std::int64_t Value(const std::string& name) const {
@@ -88,7 +92,8 @@ ChildRun Spawn(const std::vector<std::string>& args, const Environment& environm
     const std::string rest = space == std::string::npos ? "" : text.substr(space + 1);
     if (name == "end") break;  // the engine's helpers may hold the pipe open a while longer
     if (name == "ready") {
-      run.pss_kib[rest] = TreePssKiB(pid);
+      run.roles[rest] = TreeMemoryByRole(pid);
+      for (const auto& [role, memory] : run.roles[rest]) run.pss_kib[rest] += memory.pss_kib;
       to_child->write("\n");
       to_child->flush();
     } else if (name == "await") {
@@ -353,10 +358,10 @@ void DownloadFigures(int runs) {
       }
     }
     if (g_getenv("KIVO_BENCH_VERBOSE")) {
-      std::fprintf(stderr, "run %d: kivo %.0f ms (web %.0f, self %.0f, network %.0f CPU ms), bare %.0f ms (web %.0f, "
-                   "self %.0f, network %.0f)\n", i, figures[0]["download"].back(), figures[0]["cpu-web"].back(),
-                   figures[0]["cpu-self"].back(), figures[0]["cpu-network"].back(), figures[1]["download"].back(),
-                   figures[1]["cpu-web"].back(), figures[1]["cpu-self"].back(), figures[1]["cpu-network"].back());
+      std::fprintf(stderr, "run %d: kivo %.0f ms (web %.0f, own %.0f, network %.0f CPU ms), bare %.0f ms (web %.0f, "
+                   "own %.0f, network %.0f)\n", i, figures[0]["download"].back(), figures[0]["cpu-web"].back(),
+                   figures[0]["cpu-own"].back(), figures[0]["cpu-network"].back(), figures[1]["download"].back(),
+                   figures[1]["cpu-web"].back(), figures[1]["cpu-own"].back(), figures[1]["cpu-network"].back());
     }
   }
   auto row = [&](const char* figure, const std::string& name, const Target& target = {}) {
@@ -364,8 +369,42 @@ void DownloadFigures(int runs) {
   };
   row("500 MiB download from loopback (median)", "download", {"1.10", "x"});
   row("  CPU meanwhile: the page processes", "cpu-web");
-  row("  CPU meanwhile: the program's own process", "cpu-self");
+  row("  CPU meanwhile: the program's own process", "cpu-own");
   row("  CPU meanwhile: the network process", "cpu-network");
+}
+
+// The process tree's memory after the homepage, and where it is: the program's own process,
+// its page's process and its network process, each beside the bare window's.
+void MemoryAfterHomepage(const std::vector<ChildRun>& app, const std::vector<ChildRun>& bare) {
+  Row("memory after the homepage (PSS, tree)", Median(PssAt(app, "")), Median(PssAt(bare, "")), "MiB");
+  auto median = [](const std::vector<ChildRun>& runs, const std::string& role, long ProcessMemory::*figure) {
+    std::vector<double> mib;
+    for (const ChildRun& run : runs) {
+      const auto& roles = run.roles.at("");
+      const auto found = roles.find(role);
+      mib.push_back(MiB(found == roles.end() ? 0 : found->second.*figure));
+    }
+    return Median(mib);
+  };
+  const std::pair<const char*, const char*> processes[] = {
+      {"own", "  own process"}, {"web", "  page process"}, {"network", "  network process"}};
+  for (const auto& [role, name] : processes) {
+    const std::string process = name;
+    Row((process + " (PSS)").c_str(), median(app, role, &ProcessMemory::pss_kib),
+        median(bare, role, &ProcessMemory::pss_kib), "MiB");
+    Row((process + ", written (private dirty)").c_str(), median(app, role, &ProcessMemory::private_dirty_kib),
+        median(bare, role, &ProcessMemory::private_dirty_kib), "MiB");
+  }
+}
+
+// The memory after the homepage alone, medians of `runs` runs of each taken in turn.
+void ProcessFigures(int runs) {
+  std::vector<ChildRun> app, bare;
+  for (int i = 0; i < runs; ++i) {
+    app.push_back(Spawn({"app", "start"}));
+    bare.push_back(Spawn({"bare", "start"}));
+  }
+  MemoryAfterHomepage(app, bare);
 }
 
 int RunAll() {
@@ -377,21 +416,19 @@ int RunAll() {
   std::printf("%-44s %10s %10s %-4s %8s  %s\n", "figure", "kivo", "bare", "unit", "ratio", "target");
 
   std::vector<double> start_to_map, map_to_load, bare_start_to_load, bare_start_to_map;
-  std::vector<double> pss, bare_pss;
+  std::vector<ChildRun> starts, bare_starts;
   for (int i = 0; i < kRuns; ++i) {
-    const ChildRun app = Spawn({"app", "start"});
-    const ChildRun bare = Spawn({"bare", "start"});
+    const ChildRun& app = starts.emplace_back(Spawn({"app", "start"}));
+    const ChildRun& bare = bare_starts.emplace_back(Spawn({"bare", "start"}));
     start_to_map.push_back(Ms(app.Value("mapped") - app.spawned));
     map_to_load.push_back(Ms(std::max<std::int64_t>(0, app.Value("loaded") - app.Value("mapped"))));
     bare_start_to_map.push_back(Ms(bare.Value("mapped") - bare.spawned));
     bare_start_to_load.push_back(Ms(bare.Value("loaded") - bare.spawned));
-    pss.push_back(MiB(app.pss_kib.at("")));
-    bare_pss.push_back(MiB(bare.pss_kib.at("")));
   }
   Row("start to window mapped (splash 1.5 s)", Median(start_to_map), Median(bare_start_to_map), "ms");
   Row("window mapped to homepage loaded", Median(map_to_load), Median(bare_start_to_load), "ms",
       {"0.15", "x", "bare start-to-load"});
-  Row("memory after the homepage (PSS, tree)", Median(pss), Median(bare_pss), "MiB");
+  MemoryAfterHomepage(starts, bare_starts);
 
   const ChildRun app_nav = Spawn({"app", "navigate"});
   const ChildRun bare_nav = Spawn({"bare", "navigate"});
@@ -455,6 +492,11 @@ int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "screen") == 0) {
     Gio::init();
     ScreenFigures(argc >= 3 ? std::atoi(argv[2]) : 5);
+    return 0;
+  }
+  if (argc >= 2 && std::strcmp(argv[1], "memory") == 0) {
+    Gio::init();
+    ProcessFigures(argc >= 3 ? std::atoi(argv[2]) : 5);
     return 0;
   }
   return RunAll();

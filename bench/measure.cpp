@@ -18,18 +18,27 @@ std::int64_t Now() { return g_get_monotonic_time(); }
 
 namespace {
 
-long PssKiB(pid_t pid) {
+ProcessMemory MemoryOf(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
+  ProcessMemory memory;
   std::string key;
-  long value = 0;
   while (in >> key) {
-    if (key == "Pss:") {
-      in >> value;
-      return value;
-    }
+    if (key == "Pss:") in >> memory.pss_kib;
+    if (key == "Private_Dirty:") in >> memory.private_dirty_kib;
     in.ignore(1 << 20, '\n');
   }
-  return 0;
+  return memory;
+}
+
+// The kernel keeps 15 characters of a process's name.
+std::string RoleOf(pid_t pid, pid_t root) {
+  if (pid == root) return "own";
+  std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
+  std::string name;
+  std::getline(in, name);
+  if (name.starts_with("WebKitWebProces")) return "web";
+  if (name.starts_with("WebKitNetworkPr")) return "network";
+  return "other";
 }
 
 std::map<pid_t, std::vector<pid_t>> Children() {
@@ -53,6 +62,9 @@ std::map<pid_t, std::vector<pid_t>> Children() {
 
 }  // namespace
 
+namespace {
+
+// A process and all its descendants.
 std::vector<pid_t> TreePids(pid_t root) {
   const auto children = Children();
   std::vector<pid_t> tree, todo{root};
@@ -65,50 +77,46 @@ std::vector<pid_t> TreePids(pid_t root) {
   return tree;
 }
 
-long TreePssKiB(pid_t root) {
-  long total = 0;
-  for (pid_t pid : TreePids(root)) total += PssKiB(pid);
-  return total;
-}
-
-namespace {
-
-// The process's name and CPU time in ms, from /proc/PID/stat.
-std::pair<std::string, double> CpuOf(pid_t pid) {
+// The process's CPU time in ms, from /proc/PID/stat.
+double CpuMsOf(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
   std::string line;
   std::getline(in, line);
-  const auto open = line.find('('), close = line.rfind(')');
-  if (open == std::string::npos || close == std::string::npos) return {"", 0};
+  const auto close = line.rfind(')');
+  if (close == std::string::npos) return 0;
   std::istringstream rest(line.substr(close + 2));
   std::string field;
   for (int i = 3; i < 14; ++i) rest >> field;  // up to utime, the 14th field
   double user = 0, system = 0;
   rest >> user >> system;
-  return {line.substr(open + 1, close - open - 1), (user + system) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK))};
+  return (user + system) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 }  // namespace
 
-std::map<std::string, double> TreeCpuMs(pid_t root) {
-  std::map<std::string, double> cpu{{"self", 0}, {"web", 0}, {"network", 0}, {"other", 0}};
+std::map<std::string, ProcessMemory> TreeMemoryByRole(pid_t root) {
+  std::map<std::string, ProcessMemory> roles;
   for (pid_t pid : TreePids(root)) {
-    const auto [name, ms] = CpuOf(pid);
-    const std::string kind = pid == root                          ? "self"
-                             : name.rfind("WebKitWebProc", 0) == 0 ? "web"
-                             : name.rfind("WebKitNetwork", 0) == 0 ? "network"
-                                                                   : "other";
-    cpu[kind] += ms;
+    const ProcessMemory memory = MemoryOf(pid);
+    ProcessMemory& role = roles[RoleOf(pid, root)];
+    role.pss_kib += memory.pss_kib;
+    role.private_dirty_kib += memory.private_dirty_kib;
   }
+  return roles;
+}
+
+std::map<std::string, double> TreeCpuMsByRole(pid_t root) {
+  std::map<std::string, double> cpu{{"own", 0}, {"web", 0}, {"network", 0}, {"other", 0}};
+  for (pid_t pid : TreePids(root)) cpu[RoleOf(pid, root)] += CpuMsOf(pid);
   return cpu;
 }
 
 void ReportDownload(std::int64_t us, const std::map<std::string, double>& before,
                     const std::map<std::string, double>& after) {
   Report("download " + std::to_string(us));
-  for (const auto& [kind, ms] : after) {
-    const auto it = before.find(kind);
-    Report("cpu-" + kind + " " + std::to_string(static_cast<long>(ms - (it == before.end() ? 0 : it->second))));
+  for (const auto& [role, ms] : after) {
+    const auto it = before.find(role);
+    Report("cpu-" + role + " " + std::to_string(static_cast<long>(ms - (it == before.end() ? 0 : it->second))));
   }
 }
 

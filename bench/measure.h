@@ -13,21 +13,26 @@ namespace kivo::bench {
 // Monotonic time in microseconds, the same clock in every process.
 std::int64_t Now();
 
-// A process and all its descendants.
-std::vector<pid_t> TreePids(pid_t root);
+// What some processes hold, in KiB: their proportional set size, and the pages they alone have
+// written (private dirty). The proportional share of the libraries they map comes and goes
+// with whatever else on the machine maps them; the written pages are the processes' own.
+struct ProcessMemory {
+  long pss_kib = 0;
+  long private_dirty_kib = 0;
+};
 
-// Reports a download's time, and the CPU time each kind of process used meanwhile:
-// "download US", "cpu-KIND MS".
+// The memory of a process and all its descendants by role: "own" the root itself, "web" the engine's page processes,
+// "network" its network process, "other" the rest (the sandbox's helpers).
+std::map<std::string, ProcessMemory> TreeMemoryByRole(pid_t root);
+
+// The CPU time (user and system) each role's processes of a tree have used so far, in ms, by
+// the same roles.
+std::map<std::string, double> TreeCpuMsByRole(pid_t root);
+
+// Reports a download's time, and the CPU time each role's processes used meanwhile:
+// "download US", "cpu-ROLE MS".
 void ReportDownload(std::int64_t us, const std::map<std::string, double>& before,
                     const std::map<std::string, double>& after);
-
-// The CPU time (user and system) each kind of process of a tree has used so far, in ms: "self"
-// for the root, "web" for the engine's page processes, "network" for its network process,
-// "other" for the rest (its sandbox's helpers).
-std::map<std::string, double> TreeCpuMs(pid_t root);
-
-// Proportional set size of a process and all its descendants, in KiB.
-long TreePssKiB(pid_t root);
 
 // Prints one line to stdout at once: the parent reads it while the child runs.
 void Report(const std::string& line);

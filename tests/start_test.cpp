@@ -1,7 +1,8 @@
 // The program as its entry point runs it: the splash, the real engine, the primary window
-// with the built-in home page, and the end once the last window closes.
+// with the built-in home page, the splash let go, and the end once the last window closes.
 #include <gtest/gtest.h>
 #include <glibmm/main.h>
+#include <gtkmm/window.h>
 
 #include <string>
 
@@ -12,23 +13,35 @@
 namespace kivo {
 namespace {
 
-TEST(Start, OpensThePrimaryWindowWithTheHomePageAndReturnsOnceItCloses) {
+// Whether a splash window is still there, shown or not: once closed it holds its picture for
+// nothing.
+bool SplashLeft() {
+  for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+    if (window->get_type_hint() == Gdk::WINDOW_TYPE_HINT_SPLASHSCREEN) return true;
+  }
+  return false;
+}
+
+TEST(Start, OpensThePrimaryWindowWithTheHomePageLetsTheSplashGoAndReturnsOnceItCloses) {
   char name[] = "kivo-browser";
   char* argv[] = {name, nullptr};
   int opened = 0;
   bool shown_as_primary = false;
   std::string loaded;
+  bool splash_left_with_the_page = true;
   sigc::connection deadline;
   const int status = RunKivoBrowser(1, argv, [&](Program& program, Form1& primary) {
     ++opened;
     shown_as_primary = program.Primary() == &primary && primary.get_visible();
     // Closed as the user closes it, once the home page is up, or after a deadline.
     auto close = [&primary] { Glib::signal_idle().connect_once([&primary] { primary.close(); }); };
-    primary.WebBrowser1->StatusTextChange.connect([&primary, &loaded, close](const std::string& text) {
-      if (text != "Done" || !loaded.empty()) return;
-      loaded = primary.WebBrowser1->LocationURL();
-      close();
-    });
+    primary.WebBrowser1->StatusTextChange.connect(
+        [&primary, &loaded, &splash_left_with_the_page, close](const std::string& text) {
+          if (text != "Done" || !loaded.empty()) return;
+          loaded = primary.WebBrowser1->LocationURL();
+          Glib::signal_idle().connect_once([&splash_left_with_the_page] { splash_left_with_the_page = SplashLeft(); });
+          close();
+        });
     deadline = Glib::signal_timeout().connect_seconds(
         [&loaded, close] {
           if (loaded.empty()) close();
@@ -40,6 +53,7 @@ TEST(Start, OpensThePrimaryWindowWithTheHomePageAndReturnsOnceItCloses) {
   EXPECT_EQ(opened, 1);
   EXPECT_TRUE(shown_as_primary);
   EXPECT_EQ(loaded, "kivo:home");
+  EXPECT_FALSE(splash_left_with_the_page);
   EXPECT_EQ(status, 0);
 }
 
