@@ -233,6 +233,8 @@ Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
         return true;
       },
       false);
+  Text1.set_has_tooltip(true);
+  Text1.signal_query_tooltip().connect(sigc::mem_fun(*this, &Form1::Text1_QueryTooltip));
   WebBrowser1->StatusTextChange.connect(sigc::mem_fun(*this, &Form1::WebBrowser1_StatusTextChange));
   WebBrowser1->StatusNotice.connect(sigc::mem_fun(*this, &Form1::WebBrowser1_StatusNotice));
   WebBrowser1->ProgressChange.connect(sigc::mem_fun(*this, &Form1::WebBrowser1_ProgressChange));
@@ -501,12 +503,19 @@ void Form1::WebBrowser1_StatusTextChange(const std::string& text) {
   // A screen reader reads a status bar by its name, not by its text, as it gets the keyboard
   // and when the user asks where they are.
   Text1.get_accessible()->set_name(text.empty() ? kStatusLineName : std::string(kStatusLineName) + ": " + text);
-  // A text longer than the status line can show is there whole for the pointer.
+}
+
+// A text longer than the status line can show is there whole for the pointer. It is measured
+// only as the pointer asks: laid out at each change, it held up every load by half a
+// millisecond, for texts that mostly change again before they are drawn.
+bool Form1::Text1_QueryTooltip(int, int, bool, const Glib::RefPtr<Gtk::Tooltip>& tooltip) {
   GdkRectangle area{};
   gtk_entry_get_text_area(Text1.gobj(), &area);
   int width = 0, height = 0;
   Text1.get_layout()->get_pixel_size(width, height);
-  Text1.set_tooltip_text(width > area.width ? text : "");
+  if (width <= area.width) return false;
+  tooltip->set_text(Text1.get_text());
+  return true;
 }
 
 // The keyboard coming to the address box selects its whole text, whatever the desktop's

@@ -108,6 +108,7 @@ class Form1 : public Form, public ColourTarget, public FavouritesTarget {
   void cboURL_KeyDown(int key_code, int shift);
   void cboURL_GrabFocus();
   void WebBrowser1_StatusTextChange(const std::string& text);
+  bool Text1_QueryTooltip(int x, int y, bool keyboard, const Glib::RefPtr<Gtk::Tooltip>& tooltip);
   void WebBrowser1_StatusNotice(const std::string& text);
   void WebBrowser1_ProgressChange(std::int32_t progress, std::int32_t progress_max);
   void WebBrowser1_CloseAllowed();

@@ -2,10 +2,15 @@
 #include <gdk/gdkkeysyms.h>
 #include <gtkmm/accellabel.h>
 
+#include <functional>
+#include <optional>
+#include <string>
+
 #include "browser/settings.h"
 #include "colours/colour_dialog.h"
 #include "favourites/favourites_dialog.h"
 #include "support/program_fixture.h"
+#include "support/x_keys.h"
 
 namespace kivo {
 namespace {
@@ -234,23 +239,48 @@ TEST_F(CommandsTest, StatusChangesLeaveTheAddressTheUserEditsAlone) {
   }
 }
 
+// The text of the tooltip GTK shows, while it shows one.
+std::optional<std::string> ShownTooltip() {
+  std::optional<std::string> shown;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* it = windows; it; it = it->next) {
+    auto* window = static_cast<Gtk::Window*>(Glib::wrap(GTK_WINDOW(it->data)));
+    if (G_OBJECT_TYPE_NAME(it->data) != std::string("GtkTooltipWindow") || !window->get_mapped()) continue;
+    std::function<void(Gtk::Widget&)> find = [&](Gtk::Widget& widget) {
+      if (auto* label = dynamic_cast<Gtk::Label*>(&widget); label && label->get_visible()) shown = label->get_text();
+      if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
+        for (Gtk::Widget* child : container->get_children()) find(*child);
+      }
+    };
+    find(*window);
+  }
+  g_list_free(windows);
+  return shown;
+}
+
 TEST_F(CommandsTest, AStatusTooLongForTheStatusLineIsItsTooltipWhole) {
   Form1& w = OpenPrimary();
   test::FakeWebView& view = ViewOf(w);
+  ASSERT_TRUE(RunUntil([&] { return w.get_mapped(); }));
   const std::string long_text =
       "Cannot open http://a-host-whose-name-runs-on.example/and/a/path/that/runs/on/too: the server could not be found";
   const std::pair<std::string, std::string> rows[] = {
-      {"Done", ""},
       {long_text, long_text},
+      {"Done", ""},
       {"Opening page http://short.example/...", ""},
       {"", ""},
+      {long_text + " again", long_text + " again"},
   };
+  // The pointer rests on the status line, as a user's does to read what is cut off.
+  test::XPointerTo(w.Text1, 5, 5);
   for (const auto& [status, tooltip] : rows) {
     SCOPED_TRACE(status);
     view.StatusTextChange.emit(status);
     EXPECT_EQ(w.Text1.get_text(), status);
-    EXPECT_EQ(w.Text1.get_tooltip_text(), tooltip);
-    EXPECT_EQ(w.Text1.get_has_tooltip(), !tooltip.empty());
+    // GTK asks again at once while a tooltip shows, as it does when the pointer moves.
+    gtk_tooltip_trigger_tooltip_query(gdk_display_get_default());
+    const std::optional<std::string> wanted = tooltip.empty() ? std::nullopt : std::optional(tooltip);
+    EXPECT_TRUE(RunUntil([&] { return ShownTooltip() == wanted; })) << ShownTooltip().value_or("no tooltip");
   }
 }
 
