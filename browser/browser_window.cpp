@@ -499,6 +499,8 @@ void Form1::cboURL_KeyDown(int key_code, int /*shift*/) {
 
 void Form1::WebBrowser1_StatusTextChange(const std::string& text) {
   if (!AddressBeingEdited()) SetAddressText(WebBrowser1->LocationURL());
+  // The same words again, as the address moves on: nothing for a screen reader to hear again.
+  if (Text1.get_text() == text) return;
   Text1.set_text(text);
   // A screen reader reads a status bar by its name, not by its text, as it gets the keyboard
   // and when the user asks where they are.
