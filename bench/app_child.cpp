@@ -48,13 +48,10 @@ void Navigate(Form1& window) {
 
 // The desktop's save dialog (GTK's own, where no portal answers) is up and has the keyboard.
 bool SaveDialogHasTheKeyboard() {
-  GList* windows = gtk_window_list_toplevels();
-  bool found = false;
-  for (GList* it = windows; it && !found; it = it->next) {
-    found = GTK_IS_FILE_CHOOSER_DIALOG(it->data) && gtk_window_is_active(GTK_WINDOW(it->data));
+  for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+    if (GTK_IS_FILE_CHOOSER_DIALOG(window->gobj()) && window->is_active()) return true;
   }
-  g_list_free(windows);
-  return found;
+  return false;
 }
 
 // The address of a large file typed and Entered; once the save dialog, in the home folder, has

@@ -241,21 +241,11 @@ TEST_F(CommandsTest, StatusChangesLeaveTheAddressTheUserEditsAlone) {
 
 // The text of the tooltip GTK shows, while it shows one.
 std::optional<std::string> ShownTooltip() {
-  std::optional<std::string> shown;
-  GList* windows = gtk_window_list_toplevels();
-  for (GList* it = windows; it; it = it->next) {
-    auto* window = static_cast<Gtk::Window*>(Glib::wrap(GTK_WINDOW(it->data)));
-    if (G_OBJECT_TYPE_NAME(it->data) != std::string("GtkTooltipWindow") || !window->get_mapped()) continue;
-    std::function<void(Gtk::Widget&)> find = [&](Gtk::Widget& widget) {
-      if (auto* label = dynamic_cast<Gtk::Label*>(&widget); label && label->get_visible()) shown = label->get_text();
-      if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
-        for (Gtk::Widget* child : container->get_children()) find(*child);
-      }
-    };
-    find(*window);
+  for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+    if (G_OBJECT_TYPE_NAME(window->gobj()) != std::string("GtkTooltipWindow") || !window->get_mapped()) continue;
+    if (auto* label = test::FindIn<Gtk::Label>(*window)) return label->get_text();
   }
-  g_list_free(windows);
-  return shown;
+  return std::nullopt;
 }
 
 TEST_F(CommandsTest, AStatusTooLongForTheStatusLineIsItsTooltipWhole) {
