@@ -11,8 +11,9 @@ namespace kivo::test {
 
 // A box the test did not script fails the test and is answered as a cancel: throwing would
 // cross GTK's handlers, which end the whole test program.
-void ScriptedPrompter::Record(Asked box) {
-  asked.push_back(std::move(box));
+void ScriptedPrompter::Record(Asked box) { asked.push_back(std::move(box)); }
+
+void ScriptedPrompter::WhileAsking() {
   if (while_asking) while_asking();
 }
 
@@ -42,24 +43,30 @@ ScriptedPrompter::Asked MessageAsked(const Message& message) {
 
 }  // namespace
 
+// The box's wait runs from the main loop, as a box shown without a loop of its own leaves it:
+// not inside whatever handler showed the box.
 template <typename T>
-std::function<void()> ScriptedPrompter::AnswerLater(T answer, std::function<void(T)> answered) {
+std::function<void()> ScriptedPrompter::AnswerLater(std::function<T()> answer, std::function<void(T)> answered) {
   auto open = std::make_shared<bool>(true);
-  Glib::signal_idle().connect_once([open, answer = std::move(answer), answered = std::move(answered)] {
-    if (std::exchange(*open, false)) answered(answer);
+  Glib::signal_idle().connect_once([this, open, answer = std::move(answer), answered = std::move(answered)] {
+    if (!*open) return;
+    WhileAsking();
+    if (std::exchange(*open, false)) answered(answer());
   });
   return [open] { *open = false; };
 }
 
 Answer ScriptedPrompter::MessageBox(Gtk::Window*, const Message& message) {
   Record(MessageAsked(message));
+  WhileAsking();
   return message.buttons == MessageButtons::Ok ? Answer::Ok : Next(answers, Answer::No, "unscripted question: " + message.text);
 }
 
 std::function<void()> ScriptedPrompter::ShowQuestion(Gtk::Window*, const Message& message,
                                                      std::function<void(Answer)> answered) {
   Record(MessageAsked(message));
-  return AnswerLater(Next(answers, Answer::No, "unscripted question: " + message.text), std::move(answered));
+  return AnswerLater<Answer>([this, text = message.text] { return Next(answers, Answer::No, "unscripted question: " + text); },
+                             std::move(answered));
 }
 
 namespace {
@@ -78,6 +85,7 @@ ScriptedPrompter::Asked InputAsked(const std::string& prompt, const std::string&
 std::string ScriptedPrompter::InputBox(Gtk::Window*, const std::string& prompt, const std::string& title,
                                        const std::string& default_text) {
   Record(InputAsked(prompt, title, default_text));
+  WhileAsking();
   return Next(inputs, std::string(), "unscripted input box: " + prompt);
 }
 
@@ -85,8 +93,8 @@ std::function<void()> ScriptedPrompter::ShowInputBox(Gtk::Window*, const std::st
                                                      const std::string& default_text,
                                                      std::function<void(const std::string&)> typed) {
   Record(InputAsked(prompt, title, default_text));
-  return AnswerLater(Next(inputs, std::string(), "unscripted input box: " + prompt),
-                     std::function<void(std::string)>([typed](std::string text) { typed(text); }));
+  return AnswerLater<std::string>([this, prompt] { return Next(inputs, std::string(), "unscripted input box: " + prompt); },
+                                  [typed](std::string text) { typed(text); });
 }
 
 std::function<void()> ScriptedPrompter::ShowSaveFileBox(Gtk::Window*, const std::string& suggested_name,
@@ -97,8 +105,9 @@ std::function<void()> ScriptedPrompter::ShowSaveFileBox(Gtk::Window*, const std:
   box.text = suggested_name;
   box.title = folder;
   Record(std::move(box));
-  return AnswerLater(Next(save_paths, std::string(), "unscripted save dialog for " + suggested_name),
-                     std::function<void(std::string)>([chosen](std::string path) { chosen(path); }));
+  return AnswerLater<std::string>(
+      [this, suggested_name] { return Next(save_paths, std::string(), "unscripted save dialog for " + suggested_name); },
+      [chosen](std::string path) { chosen(path); });
 }
 
 std::function<void()> ScriptedPrompter::ShowPageDialog(Gtk::Window*, const PageDialogRequest& request,

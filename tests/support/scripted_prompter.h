@@ -28,7 +28,8 @@ class ScriptedPrompter : public Prompter {
   std::deque<Answer> answers;      // answers to Yes/No questions
   std::deque<std::string> save_paths;  // answers to save dialogs; "" cancels
   std::vector<Asked> asked;
-  // Runs inside each box, while it waits for its answer.
+  // Runs inside each box, while it waits for its answer: for a box with a loop of its own
+  // inside that loop, for the others from the main loop once the box is up.
   std::function<void()> while_asking;
 
   // A page dialog shown; answered from `page_answers` while any are left, else left open.
@@ -62,13 +63,15 @@ class ScriptedPrompter : public Prompter {
 
  private:
   void Record(Asked box);
+  void WhileAsking();
   // The next scripted answer, or `cancel` and the failure `unscripted` when the script has run
   // out.
   template <typename T>
   T Next(std::deque<T>& script, T cancel, const std::string& unscripted);
-  // Answers after the box has come up, unless it was closed first; the closer.
+  // Answers after the box has come up, unless it was closed first, with the answer the script
+  // gives then; the closer.
   template <typename T>
-  static std::function<void()> AnswerLater(T answer, std::function<void(T)> answered);
+  std::function<void()> AnswerLater(std::function<T()> answer, std::function<void(T)> answered);
 };
 
 }  // namespace kivo::test
