@@ -35,6 +35,7 @@ std::int64_t WaitForDone(Form1& window, const std::function<void()>& start) {
 
 void Navigate(Form1& window) {
   PageServer server;
+  const auto before = TreeCpuMsByRole(getpid());
   for (int i = 0; i < kNavigations; ++i) {
     const std::string url = server.Url(kBenchPages[i % 2]);
     const std::int64_t start = Now();
@@ -44,6 +45,7 @@ void Navigate(Form1& window) {
     });
     Report(done < 0 ? "error: a load never said Done" : "nav " + std::to_string(done - start));
   }
+  ReportCpu(before, TreeCpuMsByRole(getpid()));
 }
 
 // The desktop's save dialog (GTK's own, where no portal answers) is up and has the keyboard.
@@ -69,7 +71,8 @@ void SaveFile(Form1& window, const std::string& address) {
   const std::int64_t chosen = Now();
   AskParent("save");
   if (!RunUntil([&] { return saved; }, 120000)) Report("error: the download did not end");
-  ReportDownload(Now() - chosen, before, TreeCpuMsByRole(getpid()));
+  Report("download " + std::to_string(Now() - chosen));
+  ReportCpu(before, TreeCpuMsByRole(getpid()));
   watch.disconnect();
 }
 

@@ -76,6 +76,7 @@ int RunBare(const std::string& scenario, const std::string& address) {
 
   if (scenario == "navigate") {
     PageServer server;
+    const auto before = TreeCpuMsByRole(getpid());
     for (int i = 0; i < kNavigations; ++i) {
       const std::string url = server.Url(kBenchPages[i % 2]);
       first->loaded = false;
@@ -84,6 +85,7 @@ int RunBare(const std::string& scenario, const std::string& address) {
       RunUntil([&] { return first->loaded; });
       Report("nav " + std::to_string(first->loaded_at - start));
     }
+    ReportCpu(before, TreeCpuMsByRole(getpid()));
     Report("ready");
   } else if (scenario == "windows") {
     Pause(1500);
@@ -118,7 +120,8 @@ int RunBare(const std::string& scenario, const std::string& address) {
     }), &saving);
     webkit_web_view_load_uri(first->view, address.c_str());
     if (!RunUntil([&] { return saving.done; }, 120000)) Report("error: the download did not end");
-    ReportDownload(Now() - saving.chosen, saving.before, TreeCpuMsByRole(getpid()));
+    Report("download " + std::to_string(Now() - saving.chosen));
+    ReportCpu(saving.before, TreeCpuMsByRole(getpid()));
     Report("ready");
   } else if (scenario == "screen" || scenario == "reference") {
     // The parent watches the screen for the page, and takes its picture once it has settled.

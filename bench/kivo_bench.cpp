@@ -335,6 +335,32 @@ void ScreenFigures(int runs) {
       {"0.50", "x", "bare start-to-screen"});
 }
 
+// Loads of a loopback page, the program's runs and the bare window's in turn: the median load
+// of each run, and the CPU time each process used for one load. The time of one load swings
+// by a tenth from run to run; the work each process does for it swings far less.
+void NavigateFigures(int runs) {
+  std::vector<double> loads[2];
+  std::map<std::string, std::vector<double>> cpu[2];  // microseconds a load, by role
+  for (int i = 0; i < runs; ++i) {
+    for (int side = 0; side < 2; ++side) {
+      const ChildRun run = Spawn({side == 0 ? "app" : "bare", "navigate"});
+      std::vector<double> ms;
+      for (std::int64_t us : run.All("nav")) ms.push_back(Ms(us));
+      if (ms.size() > 4) ms.erase(ms.begin(), ms.begin() + 4);  // the first loads warm the cache
+      loads[side].push_back(Median(ms));
+      for (const char* role : {"own", "web", "network"}) {
+        cpu[side][role].push_back(static_cast<double>(run.Value(std::string("cpu-") + role)) * 1000 / kNavigations);
+      }
+    }
+  }
+  Row("Enter to loopback page loaded (median)", Median(loads[0]), Median(loads[1]), "ms", {"1.05", "x"});
+  for (const auto& [figure, role] : {std::pair{"  CPU per load: the program's own process", "own"},
+                                     {"  CPU per load: the page processes", "web"},
+                                     {"  CPU per load: the network process", "network"}}) {
+    Row(figure, Median(cpu[0][role]), Median(cpu[1][role]), "us");
+  }
+}
+
 // A large download from loopback, the program's runs and the bare window's in turn, each in a
 // home folder of its own that goes with the run. The program's save dialog is answered with
 // Enter, as a user answers it; the bare window saves without asking.
@@ -430,15 +456,7 @@ int RunAll() {
       {"0.15", "x", "bare start-to-load"});
   MemoryAfterHomepage(starts, bare_starts);
 
-  const ChildRun app_nav = Spawn({"app", "navigate"});
-  const ChildRun bare_nav = Spawn({"bare", "navigate"});
-  auto navigations = [](const ChildRun& run) {
-    std::vector<double> ms;
-    for (std::int64_t us : run.All("nav")) ms.push_back(Ms(us));
-    if (ms.size() > 4) ms.erase(ms.begin(), ms.begin() + 4);  // the first loads warm the cache
-    return Median(ms);
-  };
-  Row("Enter to loopback page loaded (median)", navigations(app_nav), navigations(bare_nav), "ms", {"1.05", "x"});
+  NavigateFigures(kRuns);
 
   std::vector<ChildRun> app_windows, bare_windows;
   for (int i = 0; i < kRuns; ++i) {
@@ -492,6 +510,11 @@ int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "screen") == 0) {
     Gio::init();
     ScreenFigures(argc >= 3 ? std::atoi(argv[2]) : 5);
+    return 0;
+  }
+  if (argc >= 2 && std::strcmp(argv[1], "navigate") == 0) {
+    Gio::init();
+    NavigateFigures(argc >= 3 ? std::atoi(argv[2]) : 5);
     return 0;
   }
   if (argc >= 2 && std::strcmp(argv[1], "memory") == 0) {

@@ -111,9 +111,7 @@ std::map<std::string, double> TreeCpuMsByRole(pid_t root) {
   return cpu;
 }
 
-void ReportDownload(std::int64_t us, const std::map<std::string, double>& before,
-                    const std::map<std::string, double>& after) {
-  Report("download " + std::to_string(us));
+void ReportCpu(const std::map<std::string, double>& before, const std::map<std::string, double>& after) {
   for (const auto& [role, ms] : after) {
     const auto it = before.find(role);
     Report("cpu-" + role + " " + std::to_string(static_cast<long>(ms - (it == before.end() ? 0 : it->second))));

@@ -29,10 +29,8 @@ std::map<std::string, ProcessMemory> TreeMemoryByRole(pid_t root);
 // the same roles.
 std::map<std::string, double> TreeCpuMsByRole(pid_t root);
 
-// Reports a download's time, and the CPU time each role's processes used meanwhile:
-// "download US", "cpu-ROLE MS".
-void ReportDownload(std::int64_t us, const std::map<std::string, double>& before,
-                    const std::map<std::string, double>& after);
+// Reports the CPU time each role's processes used from `before` to `after`: "cpu-ROLE MS".
+void ReportCpu(const std::map<std::string, double>& before, const std::map<std::string, double>& after);
 
 // Prints one line to stdout at once: the parent reads it while the child runs.
 void Report(const std::string& line);
@@ -61,6 +59,6 @@ struct PageServer {
 
 // The pages the navigation benchmark alternates between.
 inline const char* const kBenchPages[] = {"/a", "/b"};
-inline constexpr int kNavigations = 40;
+inline constexpr int kNavigations = 200;
 
 }  // namespace kivo::bench
