@@ -243,22 +243,11 @@ Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
   WebBrowser1->TitleChange.connect(sigc::mem_fun(*this, &Form1::WebBrowser1_TitleChange));
   WebBrowser1->ZoomChange.connect(sigc::mem_fun(*this, &Form1::WebBrowser1_ZoomChange));
   signal_delete_event().connect(sigc::mem_fun(*this, &Form1::Form_QueryUnload), false);
-  // A layout draws only its children; the window's own colour is painted beneath them, except
-  // where the page paints all of its area itself: painted there too, it cost a fill of the
-  // whole page at every frame the page drew.
+  // A layout draws only its children; the window's own colour is painted beneath them.
   client_.signal_draw().connect(
       [this](const Cairo::RefPtr<Cairo::Context>& cr) {
-        const int width = client_.get_allocated_width(), height = client_.get_allocated_height();
-        cr->save();
-        if (const Gtk::Widget& page = WebBrowser1->widget(); page.get_is_drawable() && page.is_ancestor(client_)) {
-          const Gtk::Allocation area = page.get_allocation();
-          cr->set_fill_rule(Cairo::FILL_RULE_EVEN_ODD);
-          cr->rectangle(0, 0, width, height);
-          cr->rectangle(area.get_x(), area.get_y(), area.get_width(), area.get_height());
-          cr->clip();
-        }
-        client_.get_style_context()->render_background(cr, 0, 0, width, height);
-        cr->restore();
+        client_.get_style_context()->render_background(cr, 0, 0, client_.get_allocated_width(),
+                                                       client_.get_allocated_height());
         return false;
       },
       false);
