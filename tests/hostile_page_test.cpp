@@ -341,17 +341,14 @@ TEST_F(HostilePageTest, AnAnswerThatExpandsBeyondTheNetworkServicesMemoryStopsTh
 TEST_F(HostilePageTest, AHugeDownloadNameIsShortenedToWhatTheFolderTakes) {
   Form1& w = OpenHome();
   test::TempFolder downloads;
-  std::string suggested;
-  prompter.while_asking = [&] {
-    suggested = prompter.asked.back().text;
-    prompter.save_paths = {downloads / suggested};
-  };
-  prompter.save_paths = {""};
+  const std::string shortened = std::string(251, 'n') + ".zip";
+  prompter.save_paths = {downloads / shortened};  // the user takes the name suggested
   Go(w, server.Url("/long-name"));
   ASSERT_TRUE(RunUntil([&] { return w.Text1.get_text().rfind("Saved ", 0) == 0; }, kLoadTimeout))
       << w.Text1.get_text().substr(0, 300);
-  EXPECT_EQ(suggested, std::string(251, 'n') + ".zip");
-  EXPECT_EQ(downloads.Read(suggested), "bytes");
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_EQ(prompter.asked[0].text, shortened);
+  EXPECT_EQ(downloads.Read(shortened), "bytes");
 }
 
 // Each way a page has to take the user to a built-in page, with one behind it in the history.

@@ -43,15 +43,15 @@ ScriptedPrompter::Asked MessageAsked(const Message& message) {
 
 }  // namespace
 
-// The box's wait runs from the main loop, as a box shown without a loop of its own leaves it:
-// not inside whatever handler showed the box.
+// The box waits from the main loop, as a box shown without a loop of its own leaves it: not
+// inside whatever handler showed the box.
 template <typename T>
-std::function<void()> ScriptedPrompter::AnswerLater(std::function<T()> answer, std::function<void(T)> answered) {
+std::function<void()> ScriptedPrompter::AnswerLater(T answer, std::function<void(T)> answered) {
   auto open = std::make_shared<bool>(true);
   Glib::signal_idle().connect_once([this, open, answer = std::move(answer), answered = std::move(answered)] {
     if (!*open) return;
     WhileAsking();
-    if (std::exchange(*open, false)) answered(answer());
+    if (std::exchange(*open, false)) answered(answer);
   });
   return [open] { *open = false; };
 }
@@ -65,8 +65,7 @@ Answer ScriptedPrompter::MessageBox(Gtk::Window*, const Message& message) {
 std::function<void()> ScriptedPrompter::ShowQuestion(Gtk::Window*, const Message& message,
                                                      std::function<void(Answer)> answered) {
   Record(MessageAsked(message));
-  return AnswerLater<Answer>([this, text = message.text] { return Next(answers, Answer::No, "unscripted question: " + text); },
-                             std::move(answered));
+  return AnswerLater(Next(answers, Answer::No, "unscripted question: " + message.text), std::move(answered));
 }
 
 namespace {
@@ -93,8 +92,8 @@ std::function<void()> ScriptedPrompter::ShowInputBox(Gtk::Window*, const std::st
                                                      const std::string& default_text,
                                                      std::function<void(const std::string&)> typed) {
   Record(InputAsked(prompt, title, default_text));
-  return AnswerLater<std::string>([this, prompt] { return Next(inputs, std::string(), "unscripted input box: " + prompt); },
-                                  [typed](std::string text) { typed(text); });
+  return AnswerLater(Next(inputs, std::string(), "unscripted input box: " + prompt),
+                     std::function<void(std::string)>([typed](std::string text) { typed(text); }));
 }
 
 std::function<void()> ScriptedPrompter::ShowSaveFileBox(Gtk::Window*, const std::string& suggested_name,
@@ -105,9 +104,8 @@ std::function<void()> ScriptedPrompter::ShowSaveFileBox(Gtk::Window*, const std:
   box.text = suggested_name;
   box.title = folder;
   Record(std::move(box));
-  return AnswerLater<std::string>(
-      [this, suggested_name] { return Next(save_paths, std::string(), "unscripted save dialog for " + suggested_name); },
-      [chosen](std::string path) { chosen(path); });
+  return AnswerLater(Next(save_paths, std::string(), "unscripted save dialog for " + suggested_name),
+                     std::function<void(std::string)>([chosen](std::string path) { chosen(path); }));
 }
 
 std::function<void()> ScriptedPrompter::ShowPageDialog(Gtk::Window*, const PageDialogRequest& request,

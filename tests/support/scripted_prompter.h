@@ -28,8 +28,9 @@ class ScriptedPrompter : public Prompter {
   std::deque<Answer> answers;      // answers to Yes/No questions
   std::deque<std::string> save_paths;  // answers to save dialogs; "" cancels
   std::vector<Asked> asked;
-  // Runs inside each box, while it waits for its answer: for a box with a loop of its own
-  // inside that loop, for the others from the main loop once the box is up.
+  // Runs inside each box, while it waits for its answer: inside the loop of a box that has one,
+  // from the main loop for the others once the box is up. The answer is the script's as the box
+  // was shown.
   std::function<void()> while_asking;
 
   // A page dialog shown; answered from `page_answers` while any are left, else left open.
@@ -68,10 +69,9 @@ class ScriptedPrompter : public Prompter {
   // out.
   template <typename T>
   T Next(std::deque<T>& script, T cancel, const std::string& unscripted);
-  // Answers after the box has come up, unless it was closed first, with the answer the script
-  // gives then; the closer.
+  // Answers after the box has come up, unless it was closed first; the closer.
   template <typename T>
-  std::function<void()> AnswerLater(std::function<T()> answer, std::function<void(T)> answered);
+  std::function<void()> AnswerLater(T answer, std::function<void(T)> answered);
 };
 
 }  // namespace kivo::test
