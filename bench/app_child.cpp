@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "app/start.h"
@@ -35,8 +36,9 @@ std::int64_t WaitForDone(Form1& window, const std::function<void()>& start) {
 
 void Navigate(Form1& window) {
   PageServer server;
-  const auto before = TreeCpuMsByRole(getpid());
+  std::map<std::string, double> before;
   for (int i = 0; i < kNavigations; ++i) {
+    if (i == kWarmUpLoads) before = TreeCpuMsByRole(getpid());
     const std::string url = server.Url(kBenchPages[i % 2]);
     const std::int64_t start = Now();
     const std::int64_t done = WaitForDone(window, [&] {

@@ -76,8 +76,9 @@ int RunBare(const std::string& scenario, const std::string& address) {
 
   if (scenario == "navigate") {
     PageServer server;
-    const auto before = TreeCpuMsByRole(getpid());
+    std::map<std::string, double> before;
     for (int i = 0; i < kNavigations; ++i) {
+      if (i == kWarmUpLoads) before = TreeCpuMsByRole(getpid());
       const std::string url = server.Url(kBenchPages[i % 2]);
       first->loaded = false;
       const std::int64_t start = Now();

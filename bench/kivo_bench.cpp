@@ -346,10 +346,12 @@ void NavigateFigures(int runs) {
       const ChildRun run = Spawn({side == 0 ? "app" : "bare", "navigate"});
       std::vector<double> ms;
       for (std::int64_t us : run.All("nav")) ms.push_back(Ms(us));
-      if (ms.size() > 4) ms.erase(ms.begin(), ms.begin() + 4);  // the first loads warm the cache
+      if (ms.size() != kNavigations) continue;  // the run failed, and said why
+      ms.erase(ms.begin(), ms.begin() + kWarmUpLoads);
       loads[side].push_back(Median(ms));
       for (const char* role : {"own", "web", "network"}) {
-        cpu[side][role].push_back(static_cast<double>(run.Value(std::string("cpu-") + role)) * 1000 / kNavigations);
+        const std::int64_t total = run.Value(std::string("cpu-") + role);
+        if (total >= 0) cpu[side][role].push_back(static_cast<double>(total) * 1000 / (kNavigations - kWarmUpLoads));
       }
     }
   }

@@ -60,5 +60,8 @@ struct PageServer {
 // The pages the navigation benchmark alternates between.
 inline const char* const kBenchPages[] = {"/a", "/b"};
 inline constexpr int kNavigations = 200;
+// The first loads warm the engine's caches, and the first may move the page to a process of
+// its own: neither its time nor its CPU counts.
+inline constexpr int kWarmUpLoads = 4;
 
 }  // namespace kivo::bench
