@@ -7,6 +7,7 @@
 //   kivo-bench favourites   the favourites figures alone
 //   kivo-bench download [N] the download figures alone, medians of N runs (5)
 //   kivo-bench screen [N]   the on-screen figures alone, medians of N runs (5)
+//   kivo-bench navigate [N] the Enter figure and its CPU per load alone, medians of N runs (5)
 //   kivo-bench memory [N]   the memory after the homepage alone, by process, medians of N runs (5)
 #include <gio/gio.h>
 #include <giomm/datainputstream.h>
@@ -504,24 +505,13 @@ int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "app") == 0) return RunApp(argv[2], address);
   if (argc >= 3 && std::strcmp(argv[1], "bare") == 0) return RunBare(argv[2], address);
   if (argc >= 2 && std::strcmp(argv[1], "favourites") == 0) return RunFavourites();
-  if (argc >= 2 && std::strcmp(argv[1], "download") == 0) {
+  // The figures of one kind alone, medians of N runs.
+  const std::pair<const char*, void (*)(int)> alone[] = {
+      {"download", DownloadFigures}, {"screen", ScreenFigures}, {"navigate", NavigateFigures}, {"memory", ProcessFigures}};
+  for (const auto& [name, figures] : alone) {
+    if (argc < 2 || std::strcmp(argv[1], name) != 0) continue;
     Gio::init();
-    DownloadFigures(argc >= 3 ? std::atoi(argv[2]) : 5);
-    return 0;
-  }
-  if (argc >= 2 && std::strcmp(argv[1], "screen") == 0) {
-    Gio::init();
-    ScreenFigures(argc >= 3 ? std::atoi(argv[2]) : 5);
-    return 0;
-  }
-  if (argc >= 2 && std::strcmp(argv[1], "navigate") == 0) {
-    Gio::init();
-    NavigateFigures(argc >= 3 ? std::atoi(argv[2]) : 5);
-    return 0;
-  }
-  if (argc >= 2 && std::strcmp(argv[1], "memory") == 0) {
-    Gio::init();
-    ProcessFigures(argc >= 3 ? std::atoi(argv[2]) : 5);
+    figures(argc >= 3 ? std::atoi(argv[2]) : 5);
     return 0;
   }
   return RunAll();

@@ -60,10 +60,6 @@ std::map<pid_t, std::vector<pid_t>> Children() {
   return children;
 }
 
-}  // namespace
-
-namespace {
-
 // A process and all its descendants.
 std::vector<pid_t> TreePids(pid_t root) {
   const auto children = Children();
