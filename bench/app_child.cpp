@@ -35,16 +35,16 @@ std::int64_t WaitForDone(Form1& window, const std::function<void()>& start) {
 }
 
 void Navigate(Form1& window) {
+  RunUntil([&] { return window.get_mapped(); });
+  Pause(kSettleMs);
   PageServer server;
   std::map<std::string, double> before;
   for (int i = 0; i < kNavigations; ++i) {
     if (i == kWarmUpLoads) before = TreeCpuMsByRole(getpid());
-    const std::string url = server.Url(kBenchPages[i % 2]);
+    // Typed first: the time is Enter's.
+    window.SetAddressText(server.Url(kBenchPages[i % 2]));
     const std::int64_t start = Now();
-    const std::int64_t done = WaitForDone(window, [&] {
-      window.SetAddressText(url);
-      window.cboURL_KeyDown(13, 0);
-    });
+    const std::int64_t done = WaitForDone(window, [&] { window.cboURL_KeyDown(13, 0); });
     Report(done < 0 ? "error: a load never said Done" : "nav " + std::to_string(done - start));
   }
   ReportCpu(before, TreeCpuMsByRole(getpid()));

@@ -75,6 +75,7 @@ int RunBare(const std::string& scenario, const std::string& address) {
   Report("loaded " + std::to_string(Now()));
 
   if (scenario == "navigate") {
+    Pause(kSettleMs);
     PageServer server;
     std::map<std::string, double> before;
     for (int i = 0; i < kNavigations; ++i) {

@@ -57,6 +57,10 @@ struct PageServer {
   unsigned port;
 };
 
+// Enter is pressed in a window that is on screen and has settled, as a user's is: the start's
+// own work (the window mapped and maximised, the splash gone and its memory given back) is no
+// part of a load.
+inline constexpr int kSettleMs = 1000;
 // The pages the navigation benchmark alternates between.
 inline const char* const kBenchPages[] = {"/a", "/b"};
 inline constexpr int kNavigations = 200;

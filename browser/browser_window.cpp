@@ -255,6 +255,7 @@ Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
       [this](Gtk::Allocation& allocation) { TrackResize(allocation.get_width(), allocation.get_height()); });
   signal_window_state_event().connect([this](GdkEventWindowState* event) {
     iconified_ = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+    if (iconified_) ShowLoad();
     if (event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) Form_Resize();
     if (event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN) {
       FullScreenStateChange((event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0);
@@ -274,6 +275,7 @@ Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
 
 Form1::~Form1() {
   notice_hiding_.disconnect();
+  if (load_tick_ != 0) remove_tick_callback(load_tick_);
   // The controls go before the window itself: let the window forget its focus first, and
   // take the web view, which outlives them, out of the client area.
   unset_focus();
@@ -499,12 +501,36 @@ void Form1::cboURL_KeyDown(int key_code, int /*shift*/) {
 
 void Form1::WebBrowser1_StatusTextChange(const std::string& text) {
   if (!AddressBeingEdited()) SetAddressText(WebBrowser1->LocationURL());
+  status_due_ = text;
+  ShowLoadAtNextFrame();
+}
+
+// GTK lays the status line's words out as they are set, a tenth of a millisecond in the middle
+// of the engine's work, and the bar tells screen readers of every step it takes; a quick load
+// changes both several times between two frames, and only what a frame draws is ever seen. A
+// window that draws no frames shows them at once.
+void Form1::ShowLoadAtNextFrame() {
+  if (!get_mapped() || iconified_) return ShowLoad();
+  if (load_tick_ != 0) return;
+  load_tick_ = add_tick_callback([this](const Glib::RefPtr<Gdk::FrameClock>&) {
+    load_tick_ = 0;
+    ShowLoad();
+    return false;
+  });
+}
+
+void Form1::ShowLoad() {
+  if (load_tick_ != 0) remove_tick_callback(std::exchange(load_tick_, 0));
+  if (const auto progress = std::exchange(progress_due_, std::nullopt)) {
+    ShowProgress(ProgressBar1, progress->first, progress->second);
+  }
+  const std::optional<std::string> text = std::exchange(status_due_, std::nullopt);
   // The same words again, as the address moves on: nothing for a screen reader to hear again.
-  if (Text1.get_text() == text) return;
-  Text1.set_text(text);
+  if (!text || Text1.get_text() == *text) return;
+  Text1.set_text(*text);
   // A screen reader reads a status bar by its name, not by its text, as it gets the keyboard
   // and when the user asks where they are.
-  Text1.get_accessible()->set_name(text.empty() ? kStatusLineName : std::string(kStatusLineName) + ": " + text);
+  Text1.get_accessible()->set_name(text->empty() ? kStatusLineName : std::string(kStatusLineName) + ": " + *text);
 }
 
 // A text longer than the status line can show is there whole for the pointer. It is measured
@@ -541,7 +567,8 @@ void Form1::cboURL_GrabFocus() {
 void Form1::WebBrowser1_StatusNotice(const std::string& text) { StatusNotice.Announce(text); }
 
 void Form1::WebBrowser1_ProgressChange(std::int32_t progress, std::int32_t progress_max) {
-  ShowProgress(ProgressBar1, progress, progress_max);
+  progress_due_ = {progress, progress_max};
+  ShowLoadAtNextFrame();
 }
 
 void Form1::New_Click(int) { OpenNewWindow(); }

@@ -179,6 +179,10 @@ class Form1 : public Form, public ColourTarget, public FavouritesTarget {
   void PlaceWebView();
   void ShowWebViewOnceSized();
   void ShowWebView();
+  // The status line and the progress bar show the load's latest words and progress as the
+  // window draws its next frame.
+  void ShowLoadAtNextFrame();
+  void ShowLoad();
   BackColour& BackColourOf(ColourElement element) const;
 
   Program& program_;
@@ -195,6 +199,9 @@ class Form1 : public Form, public ColourTarget, public FavouritesTarget {
   bool page_lets_go_ = false;  // the page has agreed to the window closing
   bool asking_page_ = false;   // ... and is being asked now
   std::string address_given_;  // the text the browser last put into the address box
+  std::optional<std::string> status_due_;
+  std::optional<std::pair<std::int32_t, std::int32_t>> progress_due_;  // progress, its maximum
+  guint load_tick_ = 0;
   // The client area's size in pixels as last placed.
   int client_width_ = 0;
   int client_height_ = 0;

@@ -15,7 +15,12 @@ namespace kivo {
 
 namespace {
 
+// The theme's faint blurred shadow under a button reaches past it, over the address box, the
+// status line and the page, so that each of their frames draws the buttons again, shadow and
+// all: a millisecond of every frame while a page loads. The shadow of a pressed button lies
+// inside it.
 constexpr const char* kCss = R"css(
+button.kivo-picture:not(:active):not(:checked) { box-shadow: none; }
 button.kivo-picture { padding: 0; min-width: 0; min-height: 0; }
 button.kivo-picture label { font-size: 8pt; }
 button.kivo-plain { padding: 0 2px; min-width: 0; min-height: 0; }

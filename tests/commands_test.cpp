@@ -156,22 +156,25 @@ TEST_F(CommandsTest, StatusChangeWritesTheAddressBoxThenTheStatusLine) {
   test::FakeWebView& view = ViewOf(w);
   view.location = "http://now.example/";
   std::vector<std::string> order;
-  w.cboURL.get_entry()->signal_changed().connect([&] { order.push_back("address"); });
-  w.Text1.signal_changed().connect([&] { order.push_back("status"); });
+  sigc::connection address = w.cboURL.get_entry()->signal_changed().connect([&] { order.push_back("address"); });
+  sigc::connection status = w.Text1.signal_changed().connect([&] { order.push_back("status"); });
   w.SetAddressText("half-typed");
   order.clear();
   view.StatusTextChange.emit("Opening page");
   EXPECT_EQ(w.AddressText(), "http://now.example/");
-  EXPECT_EQ(w.Text1.get_text(), "Opening page");
+  // The status line takes its words as the window draws.
+  EXPECT_TRUE(RunUntil([&] { return w.Text1.get_text() == "Opening page"; }));
   ASSERT_GE(order.size(), 2u);
   EXPECT_EQ(order.front(), "address");
   EXPECT_EQ(order.back(), "status");
 
   view.StatusTextChange.emit("");
-  EXPECT_EQ(w.Text1.get_text(), "");
+  EXPECT_TRUE(RunUntil([&] { return w.Text1.get_text().empty(); }));
   view.ProgressChange.emit(150, 100);
+  EXPECT_TRUE(RunUntil([&] { return w.ProgressBar1.Value() == 100.0f; }));
   EXPECT_EQ(w.ProgressBar1.Max(), 100.0f);
-  EXPECT_EQ(w.ProgressBar1.Value(), 100.0f);
+  address.disconnect();
+  status.disconnect();
 }
 
 // While the user edits the address box, the page's news leaves it alone, until the user gives
@@ -229,7 +232,7 @@ TEST_F(CommandsTest, StatusChangesLeaveTheAddressTheUserEditsAlone) {
     view.StatusTextChange.emit("");
     view.StatusTextChange.emit("http://page.example/link");
     EXPECT_EQ(w.AddressText(), "x");
-    EXPECT_EQ(w.Text1.get_text(), "http://page.example/link");
+    EXPECT_TRUE(RunUntil([&] { return w.Text1.get_text() == "http://page.example/link"; }));
     views.ClearLogs();
     row.then();
     EXPECT_EQ(Requests(w), row.requests);
@@ -266,7 +269,7 @@ TEST_F(CommandsTest, AStatusTooLongForTheStatusLineIsItsTooltipWhole) {
   for (const auto& [status, tooltip] : rows) {
     SCOPED_TRACE(status);
     view.StatusTextChange.emit(status);
-    EXPECT_EQ(w.Text1.get_text(), status);
+    EXPECT_TRUE(RunUntil([&] { return w.Text1.get_text() == status; }));
     // GTK asks again at once while a tooltip shows, as it does when the pointer moves.
     gtk_tooltip_trigger_tooltip_query(gdk_display_get_default());
     const std::optional<std::string> wanted = tooltip.empty() ? std::nullopt : std::optional(tooltip);

@@ -235,7 +235,7 @@ TEST_F(DownloadTest, AFileADownloadReplacesGoesToTheTrash) {
     Go(w, server.Url(row.path));
     ASSERT_TRUE(DownloadEnded());
     DownloadWindow& window = *ShownDownload();
-    EXPECT_EQ(w.Text1.get_text(), row.status);
+    EXPECT_TRUE(Says(w, row.status));
     EXPECT_EQ(window.Amount.get_text(), row.amount);
     if (row.replaced) {
       EXPECT_EQ(window.Pace.get_text(),
@@ -291,7 +291,7 @@ TEST_F(DownloadTest, AFileTheTrashCannotTakeIsKeptBesideTheNewOne) {
   prompter.save_paths = {downloads / "report.txt"};
   Go(w, server.Url("/whole"));
   ASSERT_TRUE(DownloadEnded());
-  EXPECT_EQ(w.Text1.get_text(), "Saved report.txt");
+  EXPECT_TRUE(Says(w, "Saved report.txt"));
   EXPECT_EQ(ShownDownload()->Pace.get_text(), "Saved to " + downloads / "report.txt" +
                                                   "\nThe Trash could not take the file it replaced: it was kept "
                                                   "as report (old 2).txt.");

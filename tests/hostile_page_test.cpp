@@ -198,6 +198,7 @@ TEST_F(HostilePageTest, DialogsAfterTheUserWentElsewhereCostNeitherAWorkingPageN
   w.Command3.clicked();  // Stop
   ASSERT_TRUE(RunScript(w, "setTimeout(() => { alert('saved'); document.title = 'still here'; }, 0)"));
   EXPECT_TRUE(RunUntil([&] { return Title(w) == "still here"; })) << Title(w);
+  test::RunPastFrame(w);
   EXPECT_EQ(w.Text1.get_text(), "Done");
 
   // Dialogs while the next page of the same site is on its way, and a loop of them at last.

@@ -181,6 +181,7 @@ TEST_F(KeepingTest, ClosingTheWindowLetsThePageKeepWhatWasTyped) {
   EXPECT_EQ(server.Requests("GET", "/show"), 0);
   EXPECT_EQ(w.WebBrowser1->LocationURL(), server.Url("/typing"));
   EXPECT_EQ(w.AddressText(), server.Url("/typing"));
+  test::RunPastFrame(w);
   EXPECT_EQ(w.Text1.get_text(), "Done");
   EXPECT_TRUE(ProgressAtStart(w));
   const std::size_t shown = prompter.page_dialogs.size();
@@ -380,6 +381,7 @@ TEST_F(KeepingTest, ASoundFilePlaysInTheView) {
     return Evaluate(w, "(v => v ? v.readyState >= 1 && !v.error : false)(document.querySelector('video, audio'))") ==
            "true";
   }, kLoadTimeout));
+  test::RunPastFrame(w);
   EXPECT_EQ(w.Text1.get_text(), "Done");
   EXPECT_NE(Title(w), "Cannot open the page");
   EXPECT_TRUE(ProgressAtStart(w));

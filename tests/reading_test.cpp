@@ -111,7 +111,8 @@ TEST_F(ReadingTest, F7TurnsTheTextCursorInThePageOnAndOff) {
     test::PressKey(w, GDK_KEY_F7);
     EXPECT_TRUE(RunUntil([&] { return CaretBrowsing(w) == on; })) << "after F7 it is " << (on ? "off" : "on");
     // Said, and told at once to a user who cannot see the status line.
-    EXPECT_EQ(w.Text1.get_text().rfind(on ? "Caret browsing on" : "Caret browsing off", 0), 0u) << w.Text1.get_text();
+    EXPECT_TRUE(RunUntil([&] { return w.Text1.get_text().rfind(on ? "Caret browsing on" : "Caret browsing off", 0) == 0; }))
+        << w.Text1.get_text();
     EXPECT_EQ(notices.back(), w.Text1.get_text());
   }
 }

@@ -75,6 +75,7 @@ TEST_F(RunawayPageTest, APageGoingFromAddressToAddressByItselfIsStoppedTillTheUs
   // A further hop would be told of before the page answers a script sent after it.
   ASSERT_TRUE(RunScript(w, "1"));
   test::RunPastIdle();
+  test::RunPastFrame(w);
   EXPECT_EQ(w.Text1.get_text(), "The page was stopped: it went from address to address by itself.");
   Go(w, server.Url("/two"));
   EXPECT_TRUE(Loaded(w, server.Url("/two")));

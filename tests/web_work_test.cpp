@@ -166,6 +166,7 @@ TEST_F(WebWorkTest, AFailedLoadSaysWhyAndShowsTheErrorPage) {
     EXPECT_TRUE(RunUntil([&] { return Title(w) == "Cannot open the page"; })) << Title(w);
     EXPECT_TRUE(ProgressAtStart(w));
     ASSERT_TRUE(PageComplete(w));
+    test::RunPastFrame(w);
     EXPECT_EQ(w.Text1.get_text(), status);  // no "Done" follows
   }
 
@@ -196,6 +197,7 @@ TEST_F(WebWorkTest, AnAddressOnAPortTheEngineKeepsClosedFails) {
   ASSERT_TRUE(Shows(w, address, "Cannot open " + address + ": the address uses a port that browsers keep closed for safety"));
   EXPECT_TRUE(RunUntil([&] { return Title(w) == "Cannot open the page"; })) << Title(w);
   ASSERT_TRUE(PageComplete(w));
+  test::RunPastFrame(w);
   EXPECT_NE(w.Text1.get_text(), "Done");
 
   // Back to it from the next page, the address fails again, as it says.
@@ -252,6 +254,7 @@ TEST_F(WebWorkTest, StopEndsTheLoad) {
   EXPECT_TRUE(RunUntil([&] { return ProgressAtStart(w) && !webkit_web_view_is_loading(EngineView(w)); }));
   // A script's answer from the page comes after every word the engine had for the stopped load.
   ASSERT_TRUE(RunScript(w, "1"));
+  test::RunPastFrame(w);
   EXPECT_EQ(w.Text1.get_text(), "Stopped");
   EXPECT_TRUE(ProgressAtStart(w));
 }
@@ -302,6 +305,7 @@ TEST_F(WebWorkTest, AUserLoadCancelledBehindTheUsersBackIsTriedAgainThenSaidToHa
   // end, which comes before the page answers a script sent after it.
   ASSERT_TRUE(RunScript(w, "1"));
   test::RunPastIdle();
+  test::RunPastFrame(w);
   EXPECT_FALSE(webkit_web_view_is_loading(EngineView(w)));
   EXPECT_EQ(w.Text1.get_text(), failed);
 }

@@ -19,6 +19,9 @@
 namespace kivo::test {
 
 inline constexpr int kLoadTimeout = 20000;
+// The status line and the progress bar show a load's state as the window draws its next
+// frame, which a busy machine may draw late.
+inline constexpr int kFrameWait = 2000;
 
 // A program on the real engine, with scripted boxes and a folder of its own.
 class EngineFixture : public testing::Test {
@@ -56,9 +59,9 @@ class EngineFixture : public testing::Test {
     return testing::AssertionFailure() << "status line \"" << w.Text1.get_text() << "\"";
   }
 
-  // The progress bar is back at its start value.
+  // The progress bar comes back to its start value, as the window draws.
   static testing::AssertionResult ProgressAtStart(Form1& w) {
-    if (w.ProgressBar1.Value() == 0.0f) return testing::AssertionSuccess();
+    if (RunUntil([&] { return w.ProgressBar1.Value() == 0.0f; }, kFrameWait)) return testing::AssertionSuccess();
     return testing::AssertionFailure() << "progress " << w.ProgressBar1.Value() << " of " << w.ProgressBar1.Max();
   }
 

@@ -46,6 +46,17 @@ void RunPastIdle() {
   idle.disconnect();
 }
 
+void RunPastFrame(Gtk::Window& window) {
+  if (!window.get_mapped()) return;  // such a window shows everything at once
+  bool past = false;
+  // A frame calls all of the window's tick callbacks before the loop goes on.
+  const guint tick = window.add_tick_callback([&](const Glib::RefPtr<Gdk::FrameClock>&) {
+    past = true;
+    return false;
+  });
+  if (!RunUntil([&] { return past; }, 60000)) window.remove_tick_callback(tick);
+}
+
 void PressKey(Gtk::Window& window, unsigned keyval, Gdk::ModifierType modifiers) {
   GdkDisplay* display = gdk_display_get_default();
   GdkKeymapKey* keys = nullptr;

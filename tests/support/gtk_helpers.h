@@ -22,6 +22,9 @@ void RunPast(std::chrono::milliseconds wait);
 // Runs the event loop until an idle callback added now has run: by then every idle callback of
 // the same or a higher priority added before it has run too, however busy the loop was.
 void RunPastIdle();
+// Runs the event loop until the window has drawn its next frame: by then what it was to show
+// as of now is shown.
+void RunPastFrame(Gtk::Window& window);
 // Presses and releases a key on the window's focused widget through GTK's own event path.
 void PressKey(Gtk::Window& window, unsigned keyval, Gdk::ModifierType modifiers = Gdk::ModifierType(0));
 // A click of the primary button at a point of a widget, as the user's pointer makes it.
