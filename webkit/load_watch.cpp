@@ -7,13 +7,21 @@
 
 namespace kivo {
 
+// The engine reports news many times a load: a wait of the notice time under way is not set
+// again each time, but waits on from the last news as it ends.
 void SilenceWatch::Heard() {
   silent_for_ = std::chrono::milliseconds(0);
-  Wait(notice_);
+  heard_at_ = Clock::now();
+  if (!waiting_.connected() || waited_ != notice_) Wait(notice_);
 }
 
 void SilenceWatch::Wait(std::chrono::milliseconds time) {
   waited_ = time;
+  wait_began_ = Clock::now();
+  WakeIn(time);
+}
+
+void SilenceWatch::WakeIn(std::chrono::milliseconds time) {
   waiting_.disconnect();
   waiting_ = Glib::signal_timeout().connect(
       [this] {
@@ -25,6 +33,11 @@ void SilenceWatch::Wait(std::chrono::milliseconds time) {
 
 // Each signal comes last: its handler may end the watch.
 void SilenceWatch::Look() {
+  if (heard_at_ > wait_began_) {
+    wait_began_ = heard_at_;
+    const auto left = waited_ - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - heard_at_);
+    if (left > std::chrono::milliseconds(0)) return WakeIn(left);
+  }
   if (received_within_(waited_)) {
     silent_for_ = std::chrono::milliseconds(0);
     Wait(notice_);

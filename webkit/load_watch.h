@@ -35,7 +35,9 @@ class SilenceWatch {
   sigc::signal<void()> GaveUp;  // nothing at all came for the limit
 
  private:
+  using Clock = std::chrono::steady_clock;
   void Wait(std::chrono::milliseconds time);
+  void WakeIn(std::chrono::milliseconds time);
   // The notice time, or what is left of the limit, has passed without news.
   void Look();
 
@@ -43,6 +45,7 @@ class SilenceWatch {
   std::function<bool(std::chrono::milliseconds)> received_within_;
   std::chrono::milliseconds silent_for_{0};  // nothing at all came, up to the last look
   std::chrono::milliseconds waited_{0};      // since the last look
+  Clock::time_point wait_began_, heard_at_;
   sigc::connection waiting_;
 };
 

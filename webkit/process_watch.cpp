@@ -3,16 +3,18 @@
 
 #include <glib.h>
 #include <glibmm/main.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <fstream>
-#include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -44,22 +46,41 @@ std::uint64_t TicksSinceBoot() {
   return seconds * tick + nanoseconds / (1'000'000'000 / tick);
 }
 
+std::optional<std::uint64_t> Number(std::string_view text) {
+  std::uint64_t number = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return number;
+}
+
 // The kernel's line on the process: "pid (name) state ppid ...", the name holding any
-// character.
+// character. Read without streams: a load looks at the network process as it starts.
 std::optional<Process> Read(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat;
-  if (!std::getline(in, stat)) return std::nullopt;
+  const int file = open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+  if (file < 0) return std::nullopt;
+  std::array<char, 4096> line{};  // some 50 numbers and a name of at most 15 characters
+  const ssize_t length = read(file, line.data(), line.size());
+  close(file);
+  if (length <= 0) return std::nullopt;
+  const std::string_view stat(line.data(), static_cast<std::size_t>(length));
   const auto open = stat.find('('), close = stat.rfind(')');
-  if (open == std::string::npos || close == std::string::npos || close < open) return std::nullopt;
-  Process process{pid, stat.substr(open + 1, close - open - 1)};
-  std::istringstream fields(stat.substr(close + 1));
+  if (open == std::string_view::npos || close == std::string_view::npos || close < open) return std::nullopt;
+  Process process{pid, std::string(stat.substr(open + 1, close - open - 1))};
   // From the state on: the start is the 20th field of these, the pages in memory the 22nd.
-  std::vector<std::string> field{std::istream_iterator<std::string>(fields), {}};
-  if (field.size() < 22) return std::nullopt;
+  std::vector<std::string_view> field;
+  for (std::string_view rest = stat.substr(close + 1); field.size() < 22;) {
+    const auto start = rest.find_first_not_of(" \n");
+    if (start == std::string_view::npos) return std::nullopt;
+    rest.remove_prefix(start);
+    const auto end = std::min(rest.find_first_of(" \n"), rest.size());
+    field.push_back(rest.substr(0, end));
+    rest.remove_prefix(end);
+  }
+  const std::optional<std::uint64_t> started = Number(field[19]), pages = Number(field[21]);
+  if (!started || !pages) return std::nullopt;
   process.running = field[0] != "Z" && field[0] != "X";
-  process.started = std::stoull(field[19]);
-  process.resident = std::stoull(field[21]) * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+  process.started = *started;
+  process.resident = *pages * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
   return process;
 }
 
