@@ -4,7 +4,9 @@
 #include <glib.h>
 #include <glibmm/main.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -106,6 +108,18 @@ std::vector<Process> Descendants() {
 
 }  // namespace
 
+ProcessHandle::ProcessHandle(pid_t pid) : fd_(static_cast<int>(syscall(SYS_pidfd_open, pid, 0))) {}
+
+ProcessHandle::~ProcessHandle() {
+  if (fd_ >= 0) close(fd_);
+}
+
+// The descriptor becomes readable as its process ends.
+bool ProcessHandle::Running() const {
+  pollfd ended{fd_, POLLIN, 0};
+  return fd_ >= 0 && poll(&ended, 1, 0) == 0;
+}
+
 ProcessWatch::ProcessWatch(Limits limits, std::function<void(pid_t)> network_ended)
     : limits_(limits), network_ended_(std::move(network_ended)), made_at_(TicksSinceBoot()) {
   timer_ = Glib::signal_timeout().connect(sigc::mem_fun(*this, &ProcessWatch::Look),
@@ -123,7 +137,7 @@ pid_t ProcessWatch::NetworkProcess() {
   }
   if (!newest) return 0;
   // Its end is told, even should it come before the next look.
-  networks_.insert(newest->pid);
+  networks_.try_emplace(newest->pid, newest->pid);
   return newest->pid;
 }
 
@@ -139,10 +153,8 @@ std::vector<pid_t> ProcessWatch::NetworkProcesses() const {
 // a load that may start a new one needs the look over every helper, which takes a
 // millisecond of the main loop in the middle of the load.
 bool ProcessWatch::NetworkKnown() const {
-  return !networks_.empty() && std::all_of(networks_.begin(), networks_.end(), [](pid_t pid) {
-    const std::optional<Process> process = Read(pid);
-    return process && process->running && process->name == kNetworkProcess;
-  });
+  return !networks_.empty() &&
+         std::all_of(networks_.begin(), networks_.end(), [](const auto& network) { return network.second.Running(); });
 }
 
 void ProcessWatch::LookSoon() {
@@ -164,12 +176,20 @@ bool ProcessWatch::TakePageEndedForMemory() {
 }
 
 bool ProcessWatch::Look() {
-  std::set<pid_t> networks;
+  // Those left in networks_ have ended: a number taken by a new process since is another's.
+  std::map<pid_t, ProcessHandle> networks;
+  const auto keep = [&](pid_t pid) {
+    if (const auto known = networks_.find(pid); known != networks_.end() && known->second.Running()) {
+      networks.insert(networks_.extract(known));
+    } else {
+      networks.try_emplace(pid, pid);
+    }
+  };
   bool network_over = false;
   for (const Process& process : Descendants()) {
     const bool page = process.name == kPageProcess, network = process.name == kNetworkProcess;
     if (!process.running || (!page && !network)) continue;
-    if (network && process.started >= made_at_) networks.insert(process.pid);
+    if (network && process.started >= made_at_) keep(process.pid);
     // Ended at once: a process past its limit may be too busy to end itself, or have no
     // limit of its own at all.
     if (process.resident > (page ? limits_.page_bytes : limits_.network_bytes) && kill(process.pid, SIGKILL) == 0) {
@@ -181,9 +201,7 @@ bool ProcessWatch::Look() {
     }
   }
   std::vector<pid_t> ended;
-  for (pid_t pid : networks_) {
-    if (!networks.contains(pid)) ended.push_back(pid);
-  }
+  for (const auto& network : networks_) ended.push_back(network.first);
   networks_ = std::move(networks);
   if (!ended.empty()) network_ended_at_ = std::chrono::steady_clock::now();
   for (pid_t pid : ended) network_ended_(pid);

@@ -9,10 +9,25 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <set>
+#include <map>
 #include <vector>
 
 namespace kivo {
+
+// A hold on one process, taken while it runs: it tells whether that process still runs at the
+// cost of a system call, and never answers for another that took its number since.
+class ProcessHandle {
+ public:
+  explicit ProcessHandle(pid_t pid);
+  ~ProcessHandle();
+  ProcessHandle(const ProcessHandle&) = delete;
+  ProcessHandle& operator=(const ProcessHandle&) = delete;
+
+  bool Running() const;
+
+ private:
+  int fd_;  // the process's file descriptor (pidfd), or -1 where it had ended already
+};
 
 // The engine's helper processes, watched from outside them. A page's process holds its own
 // memory limit only between scripts, so a busy page can run far past it; the network process
@@ -69,7 +84,7 @@ class ProcessWatch {
   // Network processes started before the engine was made belong to an engine of the past,
   // still on its way out.
   std::uint64_t made_at_;
-  std::set<pid_t> networks_;  // this engine's network processes last seen running
+  std::map<pid_t, ProcessHandle> networks_;  // this engine's network processes last seen running
   std::deque<std::chrono::steady_clock::time_point> page_ends_;  // pages ended for memory
   std::chrono::steady_clock::time_point network_ended_at_{}, network_ended_for_memory_at_{};
   sigc::connection timer_;
