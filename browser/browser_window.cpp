@@ -295,6 +295,7 @@ std::string Form1::AddressText() const { return cboURL.get_entry()->get_text(); 
 void Form1::SetAddressText(const std::string& text) {
   address_given_ = text;
   Gtk::Entry& field = *cboURL.get_entry();
+  if (field.get_text() == text) return;
   int start = 0, end = 0;
   const int length = field.get_text_length();
   const bool all_selected = field.get_selection_bounds(start, end) && start == 0 && end == length;
@@ -315,7 +316,7 @@ void Form1::NavigateWebView(const std::string& address) {
 // Whether the window is in front or not: a user who looks something up in another window
 // comes back to what they typed.
 bool Form1::AddressBeingEdited() const {
-  return get_focus() == cboURL.get_entry() && AddressText() != address_given_;
+  return cboURL.get_entry()->is_focus() && AddressText() != address_given_;
 }
 
 void Form1::AddressBoxFollowsUserLoad() { address_given_ = AddressText(); }
