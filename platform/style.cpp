@@ -17,8 +17,9 @@ namespace {
 
 // The theme's faint blurred shadow under a button reaches past it, over the address box, the
 // status line and the page, so that each of their frames draws the buttons again, shadow and
-// all: a millisecond of every frame while a page loads. The shadow of a pressed button lies
-// inside it.
+// all: a millisecond of every frame while a page loads. The picture buttons go without it, and
+// without the theme's one-pixel highlight along their top, which no eye tells from the face;
+// a pressed button keeps its shadow, which lies inside it.
 constexpr const char* kCss = R"css(
 button.kivo-picture:not(:active):not(:checked) { box-shadow: none; }
 button.kivo-picture { padding: 0; min-width: 0; min-height: 0; }

@@ -117,6 +117,7 @@ TEST_F(CommandsTest, BackAndForwardRefusedLeaveNoTrace) {
   // Each was asked of the view, each refusal came to nothing.
   EXPECT_EQ(Requests(w), (std::vector<std::string>{"GoBack", "GoForward", "GoBack", "GoForward"}));
   EXPECT_TRUE(prompter.asked.empty());
+  test::RunPastFrame(w);
   EXPECT_EQ(w.Text1.get_text(), "status");
   EXPECT_EQ(w.AddressText(), "address");
 }

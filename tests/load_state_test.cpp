@@ -1,5 +1,6 @@
 // What the status line and the progress bar say for sequences of the engine's load events,
 // and when a page's own loads run away with the window.
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -248,6 +249,46 @@ TEST(RunawayLoads, AHundredLoadsOfThePagesOwnWithinTenSecondsRunAway) {
   for (std::size_t i = 0; i + 1 < RunawayLoads::kMost; ++i) loads.PageStarted(start);
   loads.UserActed();
   EXPECT_FALSE(loads.PageStarted(start));
+}
+
+// News keeps a load from being called silent however often it comes; without news the
+// notice comes a notice time after the last of it, and the end a limit after it. News heard as
+// the watch gives up starts a wait of its own.
+TEST(SilenceWatch, TheNoticeAndTheEndCountFromTheLastNews) {
+  using namespace std::chrono_literals;
+  using Clock = std::chrono::steady_clock;
+  constexpr auto kNotice = 80ms, kLimit = 240ms;
+  SilenceWatch watch(kNotice, kLimit, [](std::chrono::milliseconds) { return false; });
+  std::vector<std::pair<std::string, Clock::duration>> told;
+  Clock::time_point last_news;
+  const auto since = [&] { return Clock::now() - last_news; };
+  bool heard_at_the_end = false;
+  watch.Silent.connect([&] { told.emplace_back("silent", since()); });
+  watch.GaveUp.connect([&] {
+    told.emplace_back("gave up", since());
+    if (std::exchange(heard_at_the_end, true)) return;
+    last_news = Clock::now();
+    watch.Heard();
+  });
+  const auto run_for = [](Clock::duration time) {
+    for (const auto end = Clock::now() + time; Clock::now() < end;) g_main_context_iteration(nullptr, FALSE);
+  };
+  for (int i = 0; i < 12; ++i) {
+    last_news = Clock::now();
+    watch.Heard();
+    run_for(kNotice / 4);
+  }
+  EXPECT_TRUE(told.empty());
+  run_for(2 * kLimit + kNotice * 2);
+  ASSERT_EQ(told.size(), 4u);
+  const char* const kinds[] = {"silent", "gave up", "silent", "gave up"};
+  for (std::size_t i = 0; i < told.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(told[i].first, kinds[i]);
+    EXPECT_GE(told[i].second, (i % 2 == 0 ? kNotice : kLimit) - 2ms);
+    EXPECT_LT(told[i].second, (i % 2 == 0 ? kNotice : kLimit) + kNotice);
+  }
+  watch.Ended();
 }
 
 }  // namespace

@@ -327,6 +327,7 @@ TEST_F(WebWorkTest, APagesOwnLoadItStopsIsNotTakenForTheUsers) {
   ASSERT_TRUE(RunUntil([&] { return Title(w) == "stopped"; }, kLoadTimeout)) << Title(w);
   ASSERT_TRUE(RunScript(w, "1"));
   test::RunPastIdle();
+  test::RunPastFrame(w);
   EXPECT_FALSE(webkit_web_view_is_loading(EngineView(w)));
   EXPECT_EQ(w.AddressText(), server.Url("/links"));
   EXPECT_EQ(server.Requests("GET", "/slow"), 1);

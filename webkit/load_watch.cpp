@@ -25,6 +25,8 @@ void SilenceWatch::WakeIn(std::chrono::milliseconds time) {
   waiting_.disconnect();
   waiting_ = Glib::signal_timeout().connect(
       [this] {
+        // Over: news heard from here on waits anew.
+        waiting_.disconnect();
         Look();
         return false;
       },

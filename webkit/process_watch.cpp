@@ -3,6 +3,7 @@
 
 #include <glib.h>
 #include <glibmm/main.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -65,12 +66,14 @@ std::optional<Process> Read(pid_t pid) {
   close(file);
   if (length <= 0) return std::nullopt;
   const std::string_view stat(line.data(), static_cast<std::size_t>(length));
-  const auto open = stat.find('('), close = stat.rfind(')');
-  if (open == std::string_view::npos || close == std::string_view::npos || close < open) return std::nullopt;
-  Process process{pid, std::string(stat.substr(open + 1, close - open - 1))};
+  const auto name_from = stat.find('('), name_to = stat.rfind(')');
+  if (name_from == std::string_view::npos || name_to == std::string_view::npos || name_to < name_from) {
+    return std::nullopt;
+  }
+  Process process{pid, std::string(stat.substr(name_from + 1, name_to - name_from - 1))};
   // From the state on: the start is the 20th field of these, the pages in memory the 22nd.
   std::vector<std::string_view> field;
-  for (std::string_view rest = stat.substr(close + 1); field.size() < 22;) {
+  for (std::string_view rest = stat.substr(name_to + 1); field.size() < 22;) {
     const auto start = rest.find_first_not_of(" \n");
     if (start == std::string_view::npos) return std::nullopt;
     rest.remove_prefix(start);
@@ -108,7 +111,8 @@ std::vector<Process> Descendants() {
 
 }  // namespace
 
-ProcessHandle::ProcessHandle(pid_t pid) : fd_(static_cast<int>(syscall(SYS_pidfd_open, pid, 0))) {}
+ProcessHandle::ProcessHandle(pid_t pid, std::string name, std::uint64_t started)
+    : pid_(pid), name_(std::move(name)), started_(started), fd_(static_cast<int>(syscall(SYS_pidfd_open, pid, 0))) {}
 
 ProcessHandle::~ProcessHandle() {
   if (fd_ >= 0) close(fd_);
@@ -116,8 +120,15 @@ ProcessHandle::~ProcessHandle() {
 
 // The descriptor becomes readable as its process ends.
 bool ProcessHandle::Running() const {
-  pollfd ended{fd_, POLLIN, 0};
-  return fd_ >= 0 && poll(&ended, 1, 0) == 0;
+  if (fd_ >= 0) {
+    pollfd ended{fd_, POLLIN, 0};
+    int ready = 0;
+    while ((ready = poll(&ended, 1, 0)) < 0 && errno == EINTR) {
+    }
+    if (ready >= 0) return ready == 0;
+  }
+  const std::optional<Process> process = Read(pid_);
+  return process && process->running && process->name == name_ && process->started == started_;
 }
 
 ProcessWatch::ProcessWatch(Limits limits, std::function<void(pid_t)> network_ended)
@@ -137,7 +148,7 @@ pid_t ProcessWatch::NetworkProcess() {
   }
   if (!newest) return 0;
   // Its end is told, even should it come before the next look.
-  networks_.try_emplace(newest->pid, newest->pid);
+  networks_.try_emplace(newest->pid, newest->pid, newest->name, newest->started);
   return newest->pid;
 }
 
@@ -178,18 +189,18 @@ bool ProcessWatch::TakePageEndedForMemory() {
 bool ProcessWatch::Look() {
   // Those left in networks_ have ended: a number taken by a new process since is another's.
   std::map<pid_t, ProcessHandle> networks;
-  const auto keep = [&](pid_t pid) {
-    if (const auto known = networks_.find(pid); known != networks_.end() && known->second.Running()) {
+  const auto keep = [&](const Process& process) {
+    if (const auto known = networks_.find(process.pid); known != networks_.end() && known->second.Running()) {
       networks.insert(networks_.extract(known));
     } else {
-      networks.try_emplace(pid, pid);
+      networks.try_emplace(process.pid, process.pid, process.name, process.started);
     }
   };
   bool network_over = false;
   for (const Process& process : Descendants()) {
     const bool page = process.name == kPageProcess, network = process.name == kNetworkProcess;
     if (!process.running || (!page && !network)) continue;
-    if (network && process.started >= made_at_) keep(process.pid);
+    if (network && process.started >= made_at_) keep(process);
     // Ended at once: a process past its limit may be too busy to end itself, or have no
     // limit of its own at all.
     if (process.resident > (page ? limits_.page_bytes : limits_.network_bytes) && kill(process.pid, SIGKILL) == 0) {

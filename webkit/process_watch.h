@@ -10,15 +10,17 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace kivo {
 
-// A hold on one process, taken while it runs: it tells whether that process still runs at the
-// cost of a system call, and never answers for another that took its number since.
+// A hold on one process, taken while it runs, named and started as the kernel says: it tells
+// whether that process still runs at the cost of a system call, and never answers for another
+// that took its number since.
 class ProcessHandle {
  public:
-  explicit ProcessHandle(pid_t pid);
+  ProcessHandle(pid_t pid, std::string name, std::uint64_t started);
   ~ProcessHandle();
   ProcessHandle(const ProcessHandle&) = delete;
   ProcessHandle& operator=(const ProcessHandle&) = delete;
@@ -26,7 +28,12 @@ class ProcessHandle {
   bool Running() const;
 
  private:
-  int fd_;  // the process's file descriptor (pidfd), or -1 where it had ended already
+  pid_t pid_;
+  std::string name_;
+  std::uint64_t started_;
+  // The process's own file descriptor (pidfd), or -1 where the system gave none: the kernel's
+  // record of the process then tells.
+  int fd_;
 };
 
 // The engine's helper processes, watched from outside them. A page's process holds its own

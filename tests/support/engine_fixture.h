@@ -19,9 +19,6 @@
 namespace kivo::test {
 
 inline constexpr int kLoadTimeout = 20000;
-// The status line and the progress bar show a load's state as the window draws its next
-// frame, which a busy machine may draw late.
-inline constexpr int kFrameWait = 2000;
 
 // A program on the real engine, with scripted boxes and a folder of its own.
 class EngineFixture : public testing::Test {
@@ -59,9 +56,10 @@ class EngineFixture : public testing::Test {
     return testing::AssertionFailure() << "status line \"" << w.Text1.get_text() << "\"";
   }
 
-  // The progress bar comes back to its start value, as the window draws.
+  // The progress bar is back at its start value, as the window next draws.
   static testing::AssertionResult ProgressAtStart(Form1& w) {
-    if (RunUntil([&] { return w.ProgressBar1.Value() == 0.0f; }, kFrameWait)) return testing::AssertionSuccess();
+    RunPastFrame(w);
+    if (w.ProgressBar1.Value() == 0.0f) return testing::AssertionSuccess();
     return testing::AssertionFailure() << "progress " << w.ProgressBar1.Value() << " of " << w.ProgressBar1.Max();
   }
 
