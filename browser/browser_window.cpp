@@ -162,7 +162,7 @@ Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
     // The address box's colour and name are its text field's, which has the keyboard: a
     // screen reader reads the field by its own name, and says the box it is in by its role
     // alone; a name on the box as well would be said twice.
-    Gtk::Widget& field = &widget == &cboURL ? *cboURL.get_entry() : widget;
+    Gtk::Widget& field = &widget == &cboURL ? address_field_ : widget;
     if (control.accessible_name) field.get_accessible()->set_name(control.accessible_name);
     if (control.colour) {
       const bool button = control.picture != nullptr;
@@ -218,18 +218,18 @@ Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
   maximize();
   set_focus(WebBrowser1->widget());
 
-  cboURL.get_entry()->signal_key_press_event().connect(
+  address_field_.signal_key_press_event().connect(
       [this](GdkEventKey* event) {
         cboURL_KeyDown(KeyCode(event->keyval), ShiftState(event->state));
         return false;  // the key goes on to the box's own handling
       },
       false);
-  cboURL.get_entry()->signal_grab_focus().connect(sigc::mem_fun(*this, &Form1::cboURL_GrabFocus), false);
+  address_field_.signal_grab_focus().connect(sigc::mem_fun(*this, &Form1::cboURL_GrabFocus), false);
   signal_key_press_event().connect(
       [this](GdkEventKey* event) {
         if (RunFullScreenKey(*event) || RunMenuShortcut(*event)) return true;
         if (!IsAddressBoxKey(event->keyval, static_cast<GdkModifierType>(event->state))) return false;
-        cboURL.get_entry()->grab_focus();
+        address_field_.grab_focus();
         return true;
       },
       false);
@@ -289,13 +289,13 @@ BackColour& Form1::BackColourOf(ColourElement element) const {
 Colour Form1::BackColor(ColourElement element) const { return BackColourOf(element).Get(); }
 void Form1::SetBackColor(ColourElement element, Colour colour) { BackColourOf(element).Set(colour); }
 
-std::string Form1::AddressText() const { return cboURL.get_entry()->get_text(); }
+std::string Form1::AddressText() const { return address_field_.get_text(); }
 // A box that has the keyboard stays as the user left it when the page's address changes: all
 // of it selected, to be typed over, or the caret at its end, to be typed onto.
 void Form1::SetAddressText(const std::string& text) {
   address_given_ = text;
-  Gtk::Entry& field = *cboURL.get_entry();
-  if (field.get_text() == text) return;
+  Gtk::Entry& field = address_field_;
+  if (field.get_text().raw() == text) return;
   int start = 0, end = 0;
   const int length = field.get_text_length();
   const bool all_selected = field.get_selection_bounds(start, end) && start == 0 && end == length;
@@ -316,7 +316,7 @@ void Form1::NavigateWebView(const std::string& address) {
 // Whether the window is in front or not: a user who looks something up in another window
 // comes back to what they typed.
 bool Form1::AddressBeingEdited() const {
-  return cboURL.get_entry()->is_focus() && AddressText() != address_given_;
+  return address_field_.is_focus() && AddressText() != address_given_;
 }
 
 void Form1::AddressBoxFollowsUserLoad() { address_given_ = AddressText(); }
@@ -456,7 +456,7 @@ bool Form1::RunMenuShortcut(const GdkEventKey& event) {
   const unsigned key = gdk_keyval_to_lower(event.keyval);
   Gtk::Widget* focus = get_focus();
   const bool in_page = FocusInPage();
-  const bool in_box = focus == cboURL.get_entry();
+  const bool in_box = focus == &address_field_;
   for (const MenuEntry& entry : kMenu) {
     if (!entry.key || entry.key != key || entry.modifiers != modifiers) continue;
     if (in_page && entry.scope != ShortcutScope::Window) return false;
@@ -495,7 +495,7 @@ void Form1::cboURL_KeyDown(int key_code, int /*shift*/) {
   if (key_code != kKeyEscape) return;
   // The page's address back in place of what was typed, ready to be typed over.
   SetAddressText(WebBrowser1->LocationURL());
-  cboURL.get_entry()->select_region(0, -1);
+  address_field_.select_region(0, -1);
   // As Stop does.
   if (WebBrowser1->Loading()) WebBrowser1->Stop();
 }
@@ -527,7 +527,7 @@ void Form1::ShowLoad() {
   }
   const std::optional<std::string> text = std::exchange(status_due_, std::nullopt);
   // The same words again, as the address moves on: nothing for a screen reader to hear again.
-  if (!text || Text1.get_text() == *text) return;
+  if (!text || Text1.get_text().raw() == *text) return;
   Text1.set_text(*text);
   // A screen reader reads a status bar by its name, not by its text, as it gets the keyboard
   // and when the user asks where they are.
@@ -553,7 +553,7 @@ bool Form1::Text1_QueryTooltip(int, int, bool, const Glib::RefPtr<Gtk::Tooltip>&
 // of the focus twice, and a selection in between makes a reader say only the text, not the
 // box it is in.
 void Form1::cboURL_GrabFocus() {
-  Gtk::Entry& field = *cboURL.get_entry();
+  Gtk::Entry& field = address_field_;
   g_signal_stop_emission_by_name(field.gobj(), "grab-focus");
   GdkEvent* current = gtk_get_current_event();
   const bool click = current && current->type == GDK_BUTTON_PRESS;
@@ -635,7 +635,7 @@ void Form1::ShowPageAlone(bool alone) {
 }
 
 // Every browser window has the one caption: a screen reader tells them apart by their pages.
-void Form1::WebBrowser1_TitleChange(const std::string& title) { get_accessible()->set_description(title); }
+void Form1::WebBrowser1_TitleChange(const std::string& title) { accessible_->set_description(title); }
 
 // Shown over the page for a moment, as the page changes size under it.
 void Form1::WebBrowser1_ZoomChange(double level) {

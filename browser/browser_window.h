@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atkmm/object.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/comboboxtext.h>
@@ -199,6 +200,9 @@ class Form1 : public Form, public ColourTarget, public FavouritesTarget {
   bool page_lets_go_ = false;  // the page has agreed to the window closing
   bool asking_page_ = false;   // ... and is being asked now
   std::string address_given_;  // the text the browser last put into the address box
+  // Looked up once: GTK's C++ binding finds each anew, at each status change and title.
+  Gtk::Entry& address_field_ = *cboURL.get_entry();
+  const Glib::RefPtr<Atk::Object> accessible_ = get_accessible();
   std::optional<std::string> status_due_;
   std::optional<std::pair<std::int32_t, std::int32_t>> progress_due_;  // progress, its maximum
   guint load_tick_ = 0;
