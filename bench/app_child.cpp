@@ -50,6 +50,20 @@ void Navigate(Form1& window) {
   ReportCpu(before, TreeCpuMsByRole(getpid()));
 }
 
+// The /pauses page typed and Entered in a settled window; its script times its own timer.
+void WatchPauses(Form1& window) {
+  RunUntil([&] { return window.get_mapped(); });
+  Pause(kSettleMs);
+  PageServer server;
+  bool reported = false;
+  sigc::connection watch =
+      window.WebBrowser1->TitleChange.connect([&](const std::string& title) { reported = reported || ReportPauses(title); });
+  window.SetAddressText(server.Url("/pauses"));
+  window.cboURL_KeyDown(13, 0);
+  if (!RunUntil([&] { return reported; }, kPauseWatchMs + 20000)) Report("error: the page never said its pauses");
+  watch.disconnect();
+}
+
 // The desktop's save dialog (GTK's own, where no portal answers) is up and has the keyboard.
 bool SaveDialogHasTheKeyboard() {
   for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
@@ -237,6 +251,9 @@ int RunApp(const std::string& scenario, const std::string& address) {
       Glib::signal_idle().connect_once([&program, &primary, scenario, address] {
         if (scenario == "navigate") {
           Navigate(primary);
+          Report("ready");
+        } else if (scenario == "pauses") {
+          WatchPauses(primary);
           Report("ready");
         } else if (scenario == "windows") {
           OpenWindows(program);

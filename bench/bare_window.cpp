@@ -89,6 +89,18 @@ int RunBare(const std::string& scenario, const std::string& address) {
     }
     ReportCpu(before, TreeCpuMsByRole(getpid()));
     Report("ready");
+  } else if (scenario == "pauses") {
+    Pause(kSettleMs);
+    PageServer server;
+    bool reported = false;
+    const gulong watch = g_signal_connect(first->view, "notify::title", G_CALLBACK(+[](WebKitWebView* view, GParamSpec*, bool* reported) {
+      const char* title = webkit_web_view_get_title(view);
+      *reported = *reported || (title && ReportPauses(title));
+    }), &reported);
+    webkit_web_view_load_uri(first->view, server.Url("/pauses").c_str());
+    if (!RunUntil([&] { return reported; }, kPauseWatchMs + 20000)) Report("error: the page never said its pauses");
+    g_signal_handler_disconnect(first->view, watch);
+    Report("ready");
   } else if (scenario == "windows") {
     Pause(1500);
     Report("ready 1");

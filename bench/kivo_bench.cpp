@@ -9,6 +9,7 @@
 //   kivo-bench screen [N]   the on-screen figures alone, medians of N runs (5)
 //   kivo-bench navigate [N] the Enter figure and its CPU per load alone, medians of N runs (5)
 //   kivo-bench memory [N]   the memory after the homepage alone, by process, medians of N runs (5)
+//   kivo-bench pauses [N]   the page's pauses alone, medians of N runs (5)
 #include <gio/gio.h>
 #include <giomm/datainputstream.h>
 #include <giomm/init.h>
@@ -364,6 +365,23 @@ void NavigateFigures(int runs) {
   }
 }
 
+// A page that does nothing but turn its timer, in the program and in the bare window in turn:
+// the longest pause between two turns, and how many were as long as a frame, medians of the
+// runs. Whatever holds a page's thread (the engine's own housekeeping, say) shows here.
+void PauseFigures(int runs) {
+  std::vector<double> longest[2], frames[2];
+  for (int i = 0; i < runs; ++i) {
+    for (int side = 0; side < 2; ++side) {
+      const ChildRun run = Spawn({side == 0 ? "app" : "bare", "pauses"});
+      if (run.Value("pause-longest") < 0) continue;  // the run failed, and said why
+      longest[side].push_back(Ms(run.Value("pause-longest")));
+      frames[side].push_back(static_cast<double>(run.Value("pause-frames")));
+    }
+  }
+  Row("a page's longest pause in 10 s (timer)", Median(longest[0]), Median(longest[1]), "ms", {"1.5", "x"});
+  Row("  its pauses of a frame (16 ms) or more", Median(frames[0]), Median(frames[1]), "", {"1", ""});
+}
+
 // A large download from loopback, the program's runs and the bare window's in turn, each in a
 // home folder of its own that goes with the run. The program's save dialog is answered with
 // Enter, as a user answers it; the bare window saves without asking.
@@ -460,6 +478,7 @@ int RunAll() {
   MemoryAfterHomepage(starts, bare_starts);
 
   NavigateFigures(kRuns);
+  PauseFigures(3);
 
   std::vector<ChildRun> app_windows, bare_windows;
   for (int i = 0; i < kRuns; ++i) {
@@ -507,7 +526,8 @@ int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "favourites") == 0) return RunFavourites();
   // The figures of one kind alone, medians of N runs.
   const std::pair<const char*, void (*)(int)> alone[] = {
-      {"download", DownloadFigures}, {"screen", ScreenFigures}, {"navigate", NavigateFigures}, {"memory", ProcessFigures}};
+      {"download", DownloadFigures}, {"screen", ScreenFigures}, {"navigate", NavigateFigures}, {"memory", ProcessFigures},
+      {"pauses", PauseFigures}};
   for (const auto& [name, figures] : alone) {
     if (argc < 2 || std::strcmp(argv[1], name) != 0) continue;
     Gio::init();

@@ -114,6 +114,16 @@ void ReportCpu(const std::map<std::string, double>& before, const std::map<std::
   }
 }
 
+bool ReportPauses(const std::string& title) {
+  std::istringstream words(title);
+  std::string first;
+  long longest = 0, frames = 0;
+  if (!(words >> first >> longest >> frames) || first != "pauses") return false;
+  Report("pause-longest " + std::to_string(longest));
+  Report("pause-frames " + std::to_string(frames));
+  return true;
+}
+
 void Report(const std::string& line) {
   std::fputs((line + "\n").c_str(), stdout);
   std::fflush(stdout);
@@ -155,9 +165,25 @@ void Pause(int ms) { RunUntil([] { return false; }, ms); }
 
 namespace {
 
+// A page's timer turns every 4 ms at most (the engine's clamp of nested timers): a pause
+// between two turns is the time the page's thread was held by other work.
+std::string PausesPage() {
+  return "<!DOCTYPE html><html><head><title>watching</title></head><body><p>Watching this page's timer.</p><script>"
+         "const begun = performance.now(); let last = begun, longest = 0, frames = 0;"
+         "function turn() {"
+         "  const now = performance.now(), pause = now - last; last = now;"
+         "  if (now - begun > 1000) { longest = Math.max(longest, pause); if (pause >= 16) ++frames; }"
+         "  if (now - begun < 1000 + " + std::to_string(kPauseWatchMs) + ") setTimeout(turn, 0);"
+         "  else document.title = 'pauses ' + Math.round(longest * 1000) + ' ' + frames;"
+         "}"
+         "setTimeout(turn, 0);</script></body></html>";
+}
+
 void ServePage(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer) {
-  const std::string body = std::string("<!DOCTYPE html><html><head><title>") + path +
-                           "</title></head><body><h1>Page " + path + "</h1><p>A small page.</p></body></html>";
+  const std::string body = std::string(path) == "/pauses"
+                               ? PausesPage()
+                               : std::string("<!DOCTYPE html><html><head><title>") + path + "</title></head><body><h1>Page " +
+                                     path + "</h1><p>A small page.</p></body></html>";
   soup_server_message_set_status(message, 200, nullptr);
   soup_server_message_set_response(message, "text/html", SOUP_MEMORY_COPY, body.data(), body.size());
 }

@@ -32,6 +32,10 @@ std::map<std::string, double> TreeCpuMsByRole(pid_t root);
 // Reports the CPU time each role's processes used from `before` to `after`: "cpu-ROLE MS".
 void ReportCpu(const std::map<std::string, double>& before, const std::map<std::string, double>& after);
 
+// Reports the /pauses page's result, "pause-longest US" and "pause-frames N", once its title
+// has it; returns whether it had.
+bool ReportPauses(const std::string& title);
+
 // Prints one line to stdout at once: the parent reads it while the child runs.
 void Report(const std::string& line);
 
@@ -48,7 +52,8 @@ void Pause(int ms);
 // Runs the event loop until `done` holds or `timeout_ms` passes; returns whether it held.
 bool RunUntil(const std::function<bool()>& done, int timeout_ms = 30000);
 
-// A loopback web server on the default main context with two small pages, /a and /b.
+// A loopback web server on the default main context with two small pages, /a and /b, and
+// /pauses, whose script times the pauses between its timer's turns (see kPauseWatchMs).
 struct PageServer {
   PageServer();
   ~PageServer();
@@ -67,5 +72,9 @@ inline constexpr int kNavigations = 200;
 // The first loads warm the engine's caches, and the first may move the page to a process of
 // its own: neither its time nor its CPU counts.
 inline constexpr int kWarmUpLoads = 4;
+// How long the /pauses page watches its timer, after a second of its own to settle; then its
+// title says "pauses LONGEST FRAMES": the longest time between two turns, in microseconds,
+// and how many were a frame (16 ms) or longer.
+inline constexpr int kPauseWatchMs = 10000;
 
 }  // namespace kivo::bench

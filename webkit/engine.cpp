@@ -63,7 +63,9 @@ WebKitWebContext* NewContext(const EngineSettings& settings) {
       settings.site_storage_share, "total-storage-ratio", settings.storage_share, nullptr);
   WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
   webkit_memory_pressure_settings_set_memory_limit(memory, PageMemoryLimit(settings));
-  webkit_memory_pressure_settings_set_poll_interval(memory, settings.memory_check_interval.count() / 1000.0);
+  // The engine's own look at a page's memory reads the process's whole memory map (some 40,000
+  // lines) on the page's thread, and the page stops for 15-30 ms: it keeps the engine's own,
+  // slow pace. The limit is held from outside at each of our checks (ProcessWatch).
   // Ended at the limit itself; below it the engine frees what it can.
   webkit_memory_pressure_settings_set_kill_threshold(memory, 1.0);
   auto* context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data_manager,

@@ -29,7 +29,7 @@ struct EngineSettings {
   unsigned memory_limit_mib = 0;
   // The same for the network process; 0 for the pages' limit.
   unsigned network_memory_limit_mib = 0;
-  // How often the memory of the engine's processes is looked at.
+  // How often the memory of the engine's processes is looked at, from outside them.
   std::chrono::milliseconds memory_check_interval{1000};
   // How long a page's process may leave the user's Stop or typed address unanswered before it
   // is ended, so that a busy script cannot hold the window.
