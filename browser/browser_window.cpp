@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "web/page_keys.h"
 #include "browser/program.h"
@@ -68,6 +69,19 @@ Gtk::Widget& Field(Form1& window) {
 }
 
 Gtk::Widget& WebViewArea(Form1& window) { return window.WebBrowser1->area(); }
+
+const Form1::Control& ControlNamed(std::string_view name) {
+  return *std::find_if(Form1::kControls.begin(), Form1::kControls.end(),
+                       [name](const Form1::Control& control) { return control.name == name; });
+}
+
+// Whether the control's last row of pixels lies under `over`, across the control's width.
+bool LastRowUnder(const Form1::Control& control, const Form1::Control& over) {
+  const int last_row = ToPixels(control.top + control.height) - 1;
+  return last_row >= ToPixels(over.top) && last_row < ToPixels(over.top + over.height) &&
+         ToPixels(control.left) >= ToPixels(over.left) &&
+         ToPixels(control.left + control.width) <= ToPixels(over.left + over.width);
+}
 
 }  // namespace
 
@@ -157,6 +171,8 @@ Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
     if (control.picture) {
       auto& button = static_cast<Gtk::Button&>(widget);
       MakePictureButton(button, control.caption, std::string("/org/kivo/browser/buttons/") + control.picture + ".png");
+      // The toolbar's last row lies under the address box, placed after it and drawn over it.
+      if (LastRowUnder(control, ControlNamed("cboURL"))) LeaveLastRowUndrawn(button);
       button.signal_clicked().connect(sigc::mem_fun(*this, control.click));
     }
     // The address box's colour and name are its text field's, which has the keyboard: a

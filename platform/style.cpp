@@ -23,6 +23,7 @@ namespace {
 constexpr const char* kCss = R"css(
 button.kivo-picture:not(:active):not(:checked) { box-shadow: none; }
 button.kivo-picture { padding: 0; min-width: 0; min-height: 0; }
+button.kivo-picture.kivo-last-row-undrawn { margin-bottom: 1px; }
 button.kivo-picture label { font-size: 8pt; }
 button.kivo-plain { padding: 0 2px; min-width: 0; min-height: 0; }
 button.kivo-plain label { font-size: 8pt; }
@@ -64,6 +65,10 @@ void MakePictureButton(Gtk::Button& button, const std::string& caption,
   button.set_always_show_image(true);
   button.get_style_context()->add_class("kivo-picture");
 }
+
+// A button is drawn wherever a redraw touches its drawn area, however little of it: each key
+// typed in the address box drew the whole toolbar again. A margin keeps the row out of it.
+void LeaveLastRowUndrawn(Gtk::Button& button) { button.get_style_context()->add_class("kivo-last-row-undrawn"); }
 
 void MakeFixedDialog(Gtk::Window& window) {
   window.set_resizable(false);

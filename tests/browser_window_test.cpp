@@ -3,10 +3,13 @@
 #include <giomm/resource.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "browser/settings.h"
 #include "platform/placement.h"
 #include "platform/twips.h"
+#include "support/gtk_helpers.h"
 #include "support/program_fixture.h"
 
 namespace kivo {
@@ -45,6 +48,30 @@ TEST_F(BrowserWindowTest, ControlsSitAtTheirPlacesInTheirTabOrder) {
   for (std::size_t i = 0; i < chain.size(); ++i) EXPECT_EQ(chain[i], &by_tab[i]->widget(w)) << by_tab[i]->name;
   EXPECT_EQ(by_tab.front()->name, std::string("WebBrowser1"));
   EXPECT_EQ(by_tab.back()->name, std::string("Command11"));
+}
+
+// The toolbar's last row lies under the address box: a key typed there redraws the box, and
+// draws none of the toolbar's buttons again.
+TEST_F(BrowserWindowTest, TypingInTheAddressBoxDrawsNoToolbarButton) {
+  Form1& w = OpenPrimary();
+  ASSERT_TRUE(RunUntil([&] { return w.get_mapped(); }));
+  w.cboURL.get_entry()->grab_focus();
+  test::RunPastFrame(w);
+  int box_draws = 0;
+  std::vector<std::string> drawn;
+  std::vector<sigc::connection> watches{w.cboURL.signal_draw().connect(
+      [&](const Cairo::RefPtr<Cairo::Context>&) { return ++box_draws, false; }, false)};
+  for (const Form1::Control& control : Form1::kControls) {
+    if (!control.picture || control.top != 0) continue;
+    watches.push_back(control.widget(w).signal_draw().connect(
+        [&drawn, name = control.name](const Cairo::RefPtr<Cairo::Context>&) { return drawn.push_back(name), false; },
+        false));
+  }
+  test::PressKey(w, GDK_KEY_x, Gdk::ModifierType(0));
+  EXPECT_TRUE(RunUntil([&] { return box_draws > 0; }));
+  test::RunPastFrame(w);
+  EXPECT_EQ(drawn, std::vector<std::string>{});
+  for (sigc::connection& watch : watches) watch.disconnect();
 }
 
 TEST_F(BrowserWindowTest, OpensWithItsCaptionTextsAndFocus) {
