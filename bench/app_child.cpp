@@ -34,15 +34,15 @@ std::int64_t WaitForDone(Form1& window, const std::function<void()>& start) {
   return done;
 }
 
-void Navigate(Form1& window) {
+void Navigate(Form1& window, const BenchPages& pages) {
   RunUntil([&] { return window.get_mapped(); });
   Pause(kSettleMs);
   PageServer server;
   std::map<std::string, double> before;
-  for (int i = 0; i < kNavigations; ++i) {
+  for (int i = 0; i < pages.loads; ++i) {
     if (i == kWarmUpLoads) before = TreeCpuMsByRole(getpid());
     // Typed first: the time is Enter's.
-    window.SetAddressText(server.Url(kBenchPages[i % 2]));
+    window.SetAddressText(server.Url(pages.paths[i % 2]));
     const std::int64_t start = Now();
     const std::int64_t done = WaitForDone(window, [&] { window.cboURL_KeyDown(13, 0); });
     Report(done < 0 ? "error: a load never said Done" : "nav " + std::to_string(done - start));
@@ -249,8 +249,8 @@ int RunApp(const std::string& scenario, const std::string& address) {
       Report("loaded " + std::to_string(Now()));
       done->disconnect();
       Glib::signal_idle().connect_once([&program, &primary, scenario, address] {
-        if (scenario == "navigate") {
-          Navigate(primary);
+        if (const BenchPages* pages = PagesOf(scenario)) {
+          Navigate(primary, *pages);
           Report("ready");
         } else if (scenario == "pauses") {
           WatchPauses(primary);

@@ -74,13 +74,13 @@ int RunBare(const std::string& scenario, const std::string& address) {
   RunUntil([&] { return first->loaded; });
   Report("loaded " + std::to_string(Now()));
 
-  if (scenario == "navigate") {
+  if (const BenchPages* pages = PagesOf(scenario)) {
     Pause(kSettleMs);
     PageServer server;
     std::map<std::string, double> before;
-    for (int i = 0; i < kNavigations; ++i) {
+    for (int i = 0; i < pages->loads; ++i) {
       if (i == kWarmUpLoads) before = TreeCpuMsByRole(getpid());
-      const std::string url = server.Url(kBenchPages[i % 2]);
+      const std::string url = server.Url(pages->paths[i % 2]);
       first->loaded = false;
       const std::int64_t start = Now();
       webkit_web_view_load_uri(first->view, url.c_str());

@@ -7,7 +7,8 @@
 //   kivo-bench favourites   the favourites figures alone
 //   kivo-bench download [N] the download figures alone, medians of N runs (5)
 //   kivo-bench screen [N]   the on-screen figures alone, medians of N runs (5)
-//   kivo-bench navigate [N] the Enter figure and its CPU per load alone, medians of N runs (5)
+//   kivo-bench navigate [N] the Enter figures (a small page, with its CPU per load, and an
+//                           article) alone, medians of N runs (5)
 //   kivo-bench memory [N]   the memory after the homepage alone, by process, medians of N runs (5)
 //   kivo-bench pauses [N]   the page's pauses alone, medians of N runs (5)
 #include <gio/gio.h>
@@ -337,32 +338,49 @@ void ScreenFigures(int runs) {
       {"0.50", "x", "bare start-to-screen"});
 }
 
-// Loads of a loopback page, the program's runs and the bare window's in turn: the median load
-// of each run, and the CPU time each process used for one load. The time of one load swings
-// by a tenth from run to run; the work each process does for it swings far less.
-void NavigateFigures(int runs) {
+// The median load of each of `runs` runs of a navigation scenario, the program's and the
+// bare window's in turn, and the CPU time each process used for one load, by role. The time
+// of one load swings by a tenth from run to run; the work each process does for it swings
+// far less.
+struct Navigations {
   std::vector<double> loads[2];
   std::map<std::string, std::vector<double>> cpu[2];  // microseconds a load, by role
+};
+
+Navigations Navigate(const char* scenario, int runs) {
+  const BenchPages& pages = *PagesOf(scenario);
+  Navigations figures;
   for (int i = 0; i < runs; ++i) {
     for (int side = 0; side < 2; ++side) {
-      const ChildRun run = Spawn({side == 0 ? "app" : "bare", "navigate"});
+      const ChildRun run = Spawn({side == 0 ? "app" : "bare", scenario});
       std::vector<double> ms;
       for (std::int64_t us : run.All("nav")) ms.push_back(Ms(us));
-      if (ms.size() != kNavigations) continue;  // the run failed, and said why
+      if (static_cast<int>(ms.size()) != pages.loads) continue;  // the run failed, and said why
       ms.erase(ms.begin(), ms.begin() + kWarmUpLoads);
-      loads[side].push_back(Median(ms));
+      figures.loads[side].push_back(Median(ms));
       for (const char* role : {"own", "web", "network"}) {
         const std::int64_t total = run.Value(std::string("cpu-") + role);
-        if (total >= 0) cpu[side][role].push_back(static_cast<double>(total) * 1000 / (kNavigations - kWarmUpLoads));
+        if (total >= 0) {
+          figures.cpu[side][role].push_back(static_cast<double>(total) * 1000 / (pages.loads - kWarmUpLoads));
+        }
       }
     }
   }
-  Row("Enter to loopback page loaded (median)", Median(loads[0]), Median(loads[1]), "ms", {"1.05", "x"});
+  return figures;
+}
+
+// Loads of a small loopback page, with their CPU, and of an article.
+void NavigateFigures(int runs) {
+  Navigations small = Navigate("navigate", runs);
+  Row("Enter to loopback page loaded (median)", Median(small.loads[0]), Median(small.loads[1]), "ms", {"1.05", "x"});
   for (const auto& [figure, role] : {std::pair{"  CPU per load: the program's own process", "own"},
                                      {"  CPU per load: the page processes", "web"},
                                      {"  CPU per load: the network process", "network"}}) {
-    Row(figure, Median(cpu[0][role]), Median(cpu[1][role]), "us");
+    Row(figure, Median(small.cpu[0][role]), Median(small.cpu[1][role]), "us");
   }
+  const Navigations articles = Navigate("navigate-articles", runs);
+  Row("Enter to loopback article loaded (median)", Median(articles.loads[0]), Median(articles.loads[1]), "ms",
+      {"1.0", "x"});
 }
 
 // A page that does nothing but turn its timer, in the program and in the bare window in turn:

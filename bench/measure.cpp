@@ -179,11 +179,29 @@ std::string PausesPage() {
          "setTimeout(turn, 0);</script></body></html>";
 }
 
+std::string Article(const std::string& path) {
+  std::string page = "<!DOCTYPE html><html><head><title>" + path +
+                     "</title><style>body { font-family: serif; max-width: 50em; margin: auto }"
+                     " p { line-height: 1.5 } .aside { color: #555; border-left: 3px solid #ccc; padding-left: 1em }"
+                     "</style></head><body><h1>An article</h1>";
+  for (int i = 1; i <= 40; ++i) {
+    page += "<h2>Section " + std::to_string(i) +
+            "</h2><p>Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor incididunt ut "
+            "labore et dolore magna aliqua. Ut enim ad minim veniam, quis nostrud <a href='#s'>exercitation</a> "
+            "ullamco laboris nisi ut aliquip ex ea commodo consequat.</p><p class='aside'>Duis aute irure dolor "
+            "in <b>reprehenderit</b> in voluptate velit esse cillum dolore eu fugiat nulla pariatur.</p>"
+            "<ul><li>one</li><li>two</li><li>three</li></ul>";
+  }
+  return page + "</body></html>";
+}
+
 void ServePage(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer) {
-  const std::string body = std::string(path) == "/pauses"
-                               ? PausesPage()
-                               : std::string("<!DOCTYPE html><html><head><title>") + path + "</title></head><body><h1>Page " +
-                                     path + "</h1><p>A small page.</p></body></html>";
+  const std::string asked = path;
+  const std::string body = asked == "/pauses"                   ? PausesPage()
+                           : asked.rfind("/article/", 0) == 0 ? Article(asked)
+                                                               : "<!DOCTYPE html><html><head><title>" + asked +
+                                                                     "</title></head><body><h1>Page " + asked +
+                                                                     "</h1><p>A small page.</p></body></html>";
   soup_server_message_set_status(message, 200, nullptr);
   soup_server_message_set_response(message, "text/html", SOUP_MEMORY_COPY, body.data(), body.size());
 }

@@ -52,8 +52,9 @@ void Pause(int ms);
 // Runs the event loop until `done` holds or `timeout_ms` passes; returns whether it held.
 bool RunUntil(const std::function<bool()>& done, int timeout_ms = 30000);
 
-// A loopback web server on the default main context with two small pages, /a and /b, and
-// /pauses, whose script times the pauses between its timer's turns (see kPauseWatchMs).
+// A loopback web server on the default main context with two small pages, /a and /b, the
+// articles /article/1 and /article/2, and /pauses, whose script times the pauses between its
+// timer's turns (see kPauseWatchMs).
 struct PageServer {
   PageServer();
   ~PageServer();
@@ -66,9 +67,19 @@ struct PageServer {
 // own work (the window mapped and maximised, the splash gone and its memory given back) is no
 // part of a load.
 inline constexpr int kSettleMs = 1000;
-// The pages the navigation benchmark alternates between.
-inline const char* const kBenchPages[] = {"/a", "/b"};
-inline constexpr int kNavigations = 200;
+// The pages a navigation run alternates between, and how many loads it makes: two small
+// pages, or two articles (headings, paragraphs, lists and a style sheet, some 20 KB) that the
+// engine takes several times as long to lay out.
+struct BenchPages {
+  const char* paths[2];
+  int loads;
+};
+inline constexpr BenchPages kSmallPages{{"/a", "/b"}, 200};
+inline constexpr BenchPages kArticles{{"/article/1", "/article/2"}, 60};
+// The scenario "navigate" loads the small pages, "navigate-articles" the articles.
+inline const BenchPages* PagesOf(const std::string& scenario) {
+  return scenario == "navigate" ? &kSmallPages : scenario == "navigate-articles" ? &kArticles : nullptr;
+}
 // The first loads warm the engine's caches, and the first may move the page to a process of
 // its own: neither its time nor its CPU counts.
 inline constexpr int kWarmUpLoads = 4;
