@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -71,16 +72,19 @@ Gtk::Widget& Field(Form1& window) {
 Gtk::Widget& WebViewArea(Form1& window) { return window.WebBrowser1->area(); }
 
 const Form1::Control& ControlNamed(std::string_view name) {
-  return *std::find_if(Form1::kControls.begin(), Form1::kControls.end(),
-                       [name](const Form1::Control& control) { return control.name == name; });
+  const auto found = std::find_if(Form1::kControls.begin(), Form1::kControls.end(),
+                                  [name](const Form1::Control& control) { return control.name == name; });
+  if (found == Form1::kControls.end()) throw std::logic_error("no control named " + std::string(name));
+  return *found;
 }
 
-// Whether the control's last row of pixels lies under `over`, across the control's width.
-bool LastRowUnder(const Form1::Control& control, const Form1::Control& over) {
-  const int last_row = ToPixels(control.top + control.height) - 1;
-  return last_row >= ToPixels(over.top) && last_row < ToPixels(over.top + over.height) &&
-         ToPixels(control.left) >= ToPixels(over.left) &&
-         ToPixels(control.left + control.width) <= ToPixels(over.left + over.width);
+// Whether the control's last row of pixels, and no other, lies under `over`, across the
+// control's whole width; in pixels as the controls are placed.
+bool OnlyLastRowUnder(const Form1::Control& control, const Form1::Control& over) {
+  const int bottom = ToPixels(control.top) + ToPixels(control.height);
+  const int right = ToPixels(control.left) + ToPixels(control.width);
+  return bottom - 1 == ToPixels(over.top) && ToPixels(control.left) >= ToPixels(over.left) &&
+         right <= ToPixels(over.left) + ToPixels(over.width);
 }
 
 }  // namespace
@@ -171,8 +175,8 @@ Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
     if (control.picture) {
       auto& button = static_cast<Gtk::Button&>(widget);
       MakePictureButton(button, control.caption, std::string("/org/kivo/browser/buttons/") + control.picture + ".png");
-      // The toolbar's last row lies under the address box, placed after it and drawn over it.
-      if (LastRowUnder(control, ControlNamed("cboURL"))) LeaveLastRowUndrawn(button);
+      // The address box, placed after the toolbar's buttons, is drawn over their last row.
+      if (OnlyLastRowUnder(control, ControlNamed("cboURL"))) LeaveLastRowUndrawn(button);
       button.signal_clicked().connect(sigc::mem_fun(*this, control.click));
     }
     // The address box's colour and name are its text field's, which has the keyboard: a

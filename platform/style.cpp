@@ -66,8 +66,9 @@ void MakePictureButton(Gtk::Button& button, const std::string& caption,
   button.get_style_context()->add_class("kivo-picture");
 }
 
-// A button is drawn wherever a redraw touches its drawn area, however little of it: each key
-// typed in the address box drew the whole toolbar again. A margin keeps the row out of it.
+// A button is drawn again whenever a redraw reaches its drawn area, however little of it. A
+// margin as deep as the row the other control covers keeps that control's redraws (each key
+// typed in it) clear of the button.
 void LeaveLastRowUndrawn(Gtk::Button& button) { button.get_style_context()->add_class("kivo-last-row-undrawn"); }
 
 void MakeFixedDialog(Gtk::Window& window) {

@@ -24,8 +24,9 @@ std::vector<Glib::RefPtr<Gdk::Pixbuf>> ProgramIcons();
 void MakePictureButton(Gtk::Button& button, const std::string& caption,
                        const std::string& picture_resource);
 
-// For a picture button whose last row of pixels lies under a control drawn over it: the
-// button leaves that row undrawn, so that a redraw of the control does not draw it as well.
+// For a picture button whose last row of pixels, and no other, lies under a control drawn
+// over it: the button leaves that row undrawn, so that a redraw of the control does not draw
+// the button as well.
 void LeaveLastRowUndrawn(Gtk::Button& button);
 
 // Gives a window the frame of a fixed dialog: a close box but no minimise or maximise

@@ -51,23 +51,28 @@ TEST_F(BrowserWindowTest, ControlsSitAtTheirPlacesInTheirTabOrder) {
 }
 
 // The toolbar's last row lies under the address box: a key typed there redraws the box, and
-// draws none of the toolbar's buttons again.
-TEST_F(BrowserWindowTest, TypingInTheAddressBoxDrawsNoToolbarButton) {
+// draws no other control again.
+TEST_F(BrowserWindowTest, TypingInTheAddressBoxDrawsNoOtherControl) {
   Form1& w = OpenPrimary();
-  ASSERT_TRUE(RunUntil([&] { return w.get_mapped(); }));
+  // Settled at its size: a window the desktop maximises now is drawn whole.
+  ASSERT_TRUE(RunUntil([&] { return w.is_maximized(); }));
   w.cboURL.get_entry()->grab_focus();
+  w.SetAddressText("example.org");
+  w.cboURL.get_entry()->set_position(-1);
   test::RunPastFrame(w);
   int box_draws = 0;
   std::vector<std::string> drawn;
   std::vector<sigc::connection> watches{w.cboURL.signal_draw().connect(
       [&](const Cairo::RefPtr<Cairo::Context>&) { return ++box_draws, false; }, false)};
   for (const Form1::Control& control : Form1::kControls) {
-    if (!control.picture || control.top != 0) continue;
-    watches.push_back(control.widget(w).signal_draw().connect(
+    Gtk::Widget& widget = control.widget(w);
+    if (&widget == &w.cboURL || &widget == &w.WebBrowser1->area()) continue;
+    watches.push_back(widget.signal_draw().connect(
         [&drawn, name = control.name](const Cairo::RefPtr<Cairo::Context>&) { return drawn.push_back(name), false; },
         false));
   }
   test::PressKey(w, GDK_KEY_x, Gdk::ModifierType(0));
+  EXPECT_EQ(w.AddressText(), "example.orgx");
   EXPECT_TRUE(RunUntil([&] { return box_draws > 0; }));
   test::RunPastFrame(w);
   EXPECT_EQ(drawn, std::vector<std::string>{});

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <utility>
 
@@ -20,6 +21,9 @@ namespace {
 void OnDownloadStarted(WebKitWebContext*, WebKitDownload* download, WebEngine::State* engine) {
   engine->downloads.Start(download, engine->processes.NetworkProcess());
 }
+
+// How often a page's process looks at its own memory: the engine's own default.
+constexpr std::chrono::duration<double> kEngineMemoryLook{30};
 
 unsigned PageMemoryLimit(const EngineSettings& settings) {
   return settings.memory_limit_mib ? settings.memory_limit_mib : DefaultMemoryLimit();
@@ -63,10 +67,11 @@ WebKitWebContext* NewContext(const EngineSettings& settings) {
       settings.site_storage_share, "total-storage-ratio", settings.storage_share, nullptr);
   WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
   webkit_memory_pressure_settings_set_memory_limit(memory, PageMemoryLimit(settings));
-  // The engine's own look at a page's memory reads the process's whole memory map (some 40,000
-  // lines) on the page's thread, and the page stops for 15-30 ms: it keeps the engine's own,
-  // slow pace. The limit is held from outside at each of our checks (ProcessWatch).
-  // Ended at the limit itself; below it the engine frees what it can.
+  // The engine's own look at a page's memory, which frees what it can as the page nears the
+  // limit and ends it at the limit itself, reads the process's whole memory map (some 40,000
+  // lines) on the page's thread: the page stops for 15-30 ms each time. It looks only as often
+  // as the engine would by itself; the limit is held from outside at each of our checks.
+  webkit_memory_pressure_settings_set_poll_interval(memory, kEngineMemoryLook.count());
   webkit_memory_pressure_settings_set_kill_threshold(memory, 1.0);
   auto* context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data_manager,
                                                   "memory-pressure-settings", memory, nullptr));
