@@ -169,6 +169,7 @@ Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
 
   back_colours_[static_cast<std::size_t>(ColourElement::Form)].emplace(client_, "*", kButtonFace);
   std::vector<ControlPlace> places;
+  const Control& address_box = ControlNamed("cboURL");
   for (const Control& control : kControls) {
     Gtk::Widget& widget = control.widget(*this);
     places.push_back({&widget, control.left, control.top, control.width, control.height, control.tab_index});
@@ -176,7 +177,7 @@ Form1::Form1(Program& program, std::unique_ptr<WebView> web_view)
       auto& button = static_cast<Gtk::Button&>(widget);
       MakePictureButton(button, control.caption, std::string("/org/kivo/browser/buttons/") + control.picture + ".png");
       // The address box, placed after the toolbar's buttons, is drawn over their last row.
-      if (OnlyLastRowUnder(control, ControlNamed("cboURL"))) LeaveLastRowUndrawn(button);
+      if (OnlyLastRowUnder(control, address_box)) LeaveLastRowUndrawn(button);
       button.signal_clicked().connect(sigc::mem_fun(*this, control.click));
     }
     // The address box's colour and name are its text field's, which has the keyboard: a
